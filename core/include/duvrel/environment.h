@@ -1,0 +1,39 @@
+// The floating-point environment: which IEEE conditions are errors. The x87
+// unit expresses this in its control word; here it is a set of trapped
+// conditions that the value core checks after every operation, so a fault is
+// raised before anything is written and nothing is left to reset afterwards.
+#pragma once
+
+#include "duvrel/extended.h"
+#include "duvrel/value_register.h"
+
+namespace duvrel {
+
+struct FpEnvironment {
+  FpConditions trapped;
+};
+
+// The program's environment (x87 control word 1332h): invalid operation,
+// division by zero and overflow are errors; denormal operand, underflow and
+// inexact are silent. Precision 64 bits, round to nearest.
+inline constexpr FpEnvironment kProgramEnvironment{
+    FpCondition::kInvalid | FpCondition::kZeroDivide | FpCondition::kOverflow};
+
+// The decimal reader's own environment (control word 133Fh): all silent.
+inline constexpr FpEnvironment kAllMaskedEnvironment{};
+
+// Throws the error kind of the first trapped condition in raised, checked in
+// the order the x87 reports them (invalid, zero-divide, overflow, underflow);
+// returns if none is trapped.
+void CheckFaults(FpConditions raised, FpEnvironment env);
+
+// Load rule: the register's binary64 in the wide format. A signalling NaN
+// throws EInvalidOp under env.
+Extended LoadRegister(ValueRegister reg, FpEnvironment env = kProgramEnvironment);
+
+// Store rule: rounds x to binary64 and writes it. A finite value beyond the
+// binary64 range throws EOverflow under env, and the register keeps its old
+// bytes.
+void StoreRegister(Extended x, ValueRegister& reg, FpEnvironment env = kProgramEnvironment);
+
+}  // namespace duvrel

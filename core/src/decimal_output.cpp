@@ -1,0 +1,1 @@
+#include "duvrel/decimal_output.h"

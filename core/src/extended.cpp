@@ -1,0 +1,1 @@
+#include "duvrel/extended.h"

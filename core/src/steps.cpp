@@ -1,0 +1,1 @@
+#include "duvrel/steps.h"

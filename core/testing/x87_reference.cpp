@@ -1,0 +1,150 @@
+#include "x87_reference.h"
+
+#include <cstring>
+
+namespace duvrel::x87 {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+// All six exceptions masked, precision control 11 (64 bits), rounding to
+// nearest. The program's faults are decided on the flags, never by a trap.
+constexpr uint16_t kMaskedControl = 0x037F;
+
+struct Raw80 {
+  unsigned char bytes[10];
+};
+
+Raw80 ToRaw(Extended x) {
+  Raw80 r;
+  std::memcpy(r.bytes, &x.signif, 8);
+  std::memcpy(r.bytes + 8, &x.signExp, 2);
+  return r;
+}
+
+Extended FromRaw(const Raw80& r) {
+  Extended x;
+  std::memcpy(&x.signif, r.bytes, 8);
+  std::memcpy(&x.signExp, r.bytes + 8, 2);
+  return x;
+}
+
+FpConditions FromStatus(uint16_t status) {
+  return FpConditions::FromBits(static_cast<uint8_t>(status & 0x3F));
+}
+
+}  // namespace
+
+bool X87Available() { return true; }
+
+// Each asm block is self-contained: it saves the control word, sets the
+// masked one, clears the flags, does its work, reads the status word and
+// restores the control word, so the compiler cannot move a flag read away
+// from the instruction that set the flag.
+
+FpResult<Extended> Load(uint64_t bits) {
+  Raw80 out;
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  asm volatile(
+      "fnstcw %[saved]\n\t"
+      "fldcw %[control]\n\t"
+      "fnclex\n\t"
+      "fldl %[in]\n\t"
+      "fstpt %[out]\n\t"
+      "fnstsw %[status]\n\t"
+      "fnclex\n\t"
+      "fldcw %[saved]\n\t"
+      : [out] "=m"(out), [status] "=m"(status), [saved] "+m"(saved)
+      : [in] "m"(bits), [control] "m"(control)
+      : "st", "memory");
+  return {FromRaw(out), FromStatus(status)};
+}
+
+FpResult<Extended> Arith(Op op, Extended a, Extended b) {
+  const Raw80 ra = ToRaw(a), rb = ToRaw(b);
+  Raw80 out;
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  // Loading b then a leaves st(0) = a and st(1) = b, and "fsub %st(1), %st"
+  // is st(0) := st(0) - st(1) = a - b. Only forms with st(0) as destination
+  // are used: the AT&T spelling of the reversed forms with an st(i)
+  // destination is swapped in the GNU assembler and easy to get wrong.
+#define DUVREL_X87_BINARY(INSN)                                \
+  asm volatile(                                                \
+      "fnstcw %[saved]\n\t"                                    \
+      "fldcw %[control]\n\t"                                   \
+      "fnclex\n\t"                                             \
+      "fldt %[b]\n\t"                                          \
+      "fldt %[a]\n\t" INSN " %%st(1), %%st\n\t"                \
+      "fstpt %[out]\n\t"                                       \
+      "fstp %%st(0)\n\t"                                       \
+      "fnstsw %[status]\n\t"                                   \
+      "fnclex\n\t"                                             \
+      "fldcw %[saved]\n\t"                                     \
+      : [out] "=m"(out), [status] "=m"(status), [saved] "+m"(saved) \
+      : [a] "m"(ra), [b] "m"(rb), [control] "m"(control)       \
+      : "st", "st(1)", "memory")
+  switch (op) {
+    case Op::kAdd:
+      DUVREL_X87_BINARY("fadd");
+      break;
+    case Op::kSubtract:
+      DUVREL_X87_BINARY("fsub");
+      break;
+    case Op::kMultiply:
+      DUVREL_X87_BINARY("fmul");
+      break;
+    case Op::kDivide:
+      DUVREL_X87_BINARY("fdiv");
+      break;
+  }
+#undef DUVREL_X87_BINARY
+  return {FromRaw(out), FromStatus(status)};
+}
+
+FpResult<uint64_t> Store(Extended x) {
+  const Raw80 in = ToRaw(x);
+  uint64_t out = 0;
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  asm volatile(
+      "fnstcw %[saved]\n\t"
+      "fldcw %[control]\n\t"
+      "fnclex\n\t"
+      "fldt %[in]\n\t"
+      "fstpl %[out]\n\t"
+      "fnstsw %[status]\n\t"
+      "fnclex\n\t"
+      "fldcw %[saved]\n\t"
+      : [out] "=m"(out), [status] "=m"(status), [saved] "+m"(saved)
+      : [in] "m"(in), [control] "m"(control)
+      : "st", "memory");
+  return {out, FromStatus(status)};
+}
+
+Extended Negate(Extended x) {
+  const Raw80 in = ToRaw(x);
+  Raw80 out;
+  asm volatile(
+      "fldt %[in]\n\t"
+      "fchs\n\t"
+      "fstpt %[out]\n\t"
+      : [out] "=m"(out)
+      : [in] "m"(in)
+      : "st", "memory");
+  return FromRaw(out);
+}
+
+#else  // no x87 unit on this processor
+
+bool X87Available() { return false; }
+FpResult<Extended> Load(uint64_t) { __builtin_trap(); }
+FpResult<Extended> Arith(Op, Extended, Extended) { __builtin_trap(); }
+FpResult<uint64_t> Store(Extended) { __builtin_trap(); }
+Extended Negate(Extended) { __builtin_trap(); }
+
+#endif
+
+}  // namespace duvrel::x87

@@ -1,0 +1,30 @@
+// The hardware x87 unit as a reference for the software model. Every call
+// runs with all exceptions masked, 64-bit precision and round to nearest
+// (control word 037Fh), and returns the result with the exception flags that
+// the unit raised, read from its status word. The caller's own x87 control
+// word and flags are left as they were.
+//
+// Only x86 has the unit; elsewhere X87Available() is false and the other
+// functions must not be called.
+#pragma once
+
+#include <cstdint>
+
+#include "duvrel/extended.h"
+
+namespace duvrel::x87 {
+
+bool X87Available();
+
+enum class Op { kAdd, kSubtract, kMultiply, kDivide };
+
+// fldl: binary64 -> Extended.
+FpResult<Extended> Load(uint64_t bits);
+// fldt a; fldt b; a op b.
+FpResult<Extended> Arith(Op op, Extended a, Extended b);
+// fldt; fstpl: Extended -> binary64 (masked overflow stores the infinity).
+FpResult<uint64_t> Store(Extended x);
+// fldt; fchs.
+Extended Negate(Extended x);
+
+}  // namespace duvrel::x87
