@@ -71,20 +71,21 @@ FpResult<Extended> Arith(Op op, Extended a, Extended b) {
   // is st(0) := st(0) - st(1) = a - b. Only forms with st(0) as destination
   // are used: the AT&T spelling of the reversed forms with an st(i)
   // destination is swapped in the GNU assembler and easy to get wrong.
-#define DUVREL_X87_BINARY(INSN)                                \
-  asm volatile(                                                \
-      "fnstcw %[saved]\n\t"                                    \
-      "fldcw %[control]\n\t"                                   \
-      "fnclex\n\t"                                             \
-      "fldt %[b]\n\t"                                          \
-      "fldt %[a]\n\t" INSN " %%st(1), %%st\n\t"                \
-      "fstpt %[out]\n\t"                                       \
-      "fstp %%st(0)\n\t"                                       \
-      "fnstsw %[status]\n\t"                                   \
-      "fnclex\n\t"                                             \
-      "fldcw %[saved]\n\t"                                     \
+#define DUVREL_X87_BINARY(INSN)                                     \
+  asm volatile(                                                     \
+      "fnstcw %[saved]\n\t"                                         \
+      "fldcw %[control]\n\t"                                        \
+      "fnclex\n\t"                                                  \
+      "fldt %[b]\n\t"                                               \
+      "fldt %[a]\n\t" INSN                                          \
+      " %%st(1), %%st\n\t"                                          \
+      "fstpt %[out]\n\t"                                            \
+      "fstp %%st(0)\n\t"                                            \
+      "fnstsw %[status]\n\t"                                        \
+      "fnclex\n\t"                                                  \
+      "fldcw %[saved]\n\t"                                          \
       : [out] "=m"(out), [status] "=m"(status), [saved] "+m"(saved) \
-      : [a] "m"(ra), [b] "m"(rb), [control] "m"(control)       \
+      : [a] "m"(ra), [b] "m"(rb), [control] "m"(control)            \
       : "st", "st(1)", "memory")
   switch (op) {
     case Op::kAdd:
@@ -137,6 +138,51 @@ Extended Negate(Extended x) {
   return FromRaw(out);
 }
 
+FpResult<uint64_t> Step(int32_t code, uint64_t bits) {
+  static constexpr uint64_t kOne = 0x3FF0000000000000;  // 1.0
+  static constexpr uint64_t kTwo = 0x4000000000000000;  // 2.0
+  uint64_t out = bits;
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  // The memory-operand forms compute st(0) := st(0) op m64, so the loaded
+  // value is the left operand.
+#define DUVREL_X87_STEP(INSN)                                                    \
+  asm volatile(                                                                  \
+      "fnstcw %[saved]\n\t"                                                      \
+      "fldcw %[control]\n\t"                                                     \
+      "fnclex\n\t"                                                               \
+      "fldl %[in]\n\t" INSN                                                      \
+      "\n\t"                                                                     \
+      "fstpl %[out]\n\t"                                                         \
+      "fnstsw %[status]\n\t"                                                     \
+      "fnclex\n\t"                                                               \
+      "fldcw %[saved]\n\t"                                                       \
+      : [out] "=m"(out), [status] "=m"(status), [saved] "+m"(saved)              \
+      : [in] "m"(bits), [control] "m"(control), [one] "m"(kOne), [two] "m"(kTwo) \
+      : "st", "memory")
+  switch (code) {
+    case 1:
+      DUVREL_X87_STEP("faddl %[one]");
+      break;
+    case 2:
+      DUVREL_X87_STEP("fsubl %[one]");
+      break;
+    case 3:
+      DUVREL_X87_STEP("fmull %[two]");
+      break;
+    case 4:
+      DUVREL_X87_STEP("fdivl %[two]");
+      break;
+    case 5:
+      DUVREL_X87_STEP("fchs");
+      break;
+    default:
+      return {bits, {}};
+  }
+#undef DUVREL_X87_STEP
+  return {out, FromStatus(status)};
+}
+
 #else  // no x87 unit on this processor
 
 bool X87Available() { return false; }
@@ -144,6 +190,7 @@ FpResult<Extended> Load(uint64_t) { __builtin_trap(); }
 FpResult<Extended> Arith(Op, Extended, Extended) { __builtin_trap(); }
 FpResult<uint64_t> Store(Extended) { __builtin_trap(); }
 Extended Negate(Extended) { __builtin_trap(); }
+FpResult<uint64_t> Step(int32_t, uint64_t) { __builtin_trap(); }
 
 #endif
 

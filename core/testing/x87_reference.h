@@ -27,4 +27,10 @@ FpResult<uint64_t> Store(Extended x);
 // fldt; fchs.
 Extended Negate(Extended x);
 
+// One step on the unit: fldl bits; then faddl 1.0, fsubl 1.0, fmull 2.0,
+// fdivl 2.0 or fchs for the codes 1 to 5; fstpl. The flags are those raised
+// by the three instructions together. Any other code returns bits unchanged
+// with no flags.
+FpResult<uint64_t> Step(int32_t code, uint64_t bits);
+
 }  // namespace duvrel::x87
