@@ -1,0 +1,87 @@
+// The program around the window: its title, the user's decimal mark, the one
+// place where errors become visible, and the start-up sequence.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "duvrel/errors.h"
+
+class QLocale;
+class QMessageBox;
+
+// The title: the program file's name without its directory and without
+// anything from its first "."; every character after the first lower-cased.
+//   /usr/bin/CONVERT.EXE -> "Convert", /x/Sample.Tool.exe -> "Sample"
+QString TitleFromPath(const QString& path);
+
+// The locale's decimal separator when it is one byte in UTF-8, else '.'.
+char DecimalMarkFrom(const QLocale& locale);
+
+// The error box's text: the message, with "." appended when its last
+// character sorts after "." (a letter, a digit, "/" and up, any non-ASCII
+// character); unchanged when empty or ending in ".", a blank or "!" to "-".
+QString ErrorBoxText(const std::string& message);
+
+// The fatal report's text: "<class>がモジュール <module> の <offset> で発生
+// しました。\n<message>" with "." appended unless the message is empty or its
+// last byte is ".". offset is printed as 8 upper-case hexadecimal digits.
+QString FatalReportText(const char* class_name, const QString& module, quintptr offset,
+                        const std::string& message);
+
+// The application object: one per run, made right after Qt's own.
+class TApplication : public QObject {
+ public:
+  // Runs a modal box to its end; tests replace it to look at the box instead.
+  using BoxRunner = std::function<void(QMessageBox& box)>;
+
+  explicit TApplication(const QString& program_path);
+  ~TApplication() override;
+
+  const QString& Title() const { return title_; }
+  char DecimalMark() const { return decimal_mark_; }
+  // Reads the user's decimal mark again (at start and on every locale change).
+  void ReadLocale();
+
+  // Shows an error: nothing for EAbort, else the modal error box.
+  void HandleException(const duvrel::Exception& error) noexcept;
+  // The error box for one error, ready to be run.
+  std::unique_ptr<QMessageBox> CreateErrorBox(const duvrel::Exception& error) const;
+  void SetBoxRunner(BoxRunner runner) { runner_ = std::move(runner); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QString title_;
+  char decimal_mark_ = '.';
+  BoxRunner runner_;
+};
+
+extern TApplication* Application;
+
+// Runs one handler of the window. Qt is not exception-safe, so nothing may
+// leave a handler: an error ends the handler here and is presented.
+template <typename F>
+void Guarded(F&& handler) noexcept {
+  try {
+    handler();
+  } catch (const duvrel::Exception& error) {
+    Application->HandleException(error);
+  } catch (const std::exception& error) {
+    Application->HandleException(duvrel::Exception(error.what()));
+  }
+}
+
+// The create-window step: allocates the window, makes FormDuvrel designate
+// it, builds it from its layout and runs its creation handler (whose errors
+// are presented; the window is created all the same).
+void CreateForm();
+
+// The whole program: start-up, the event loop, the end. Returns the exit
+// code. before_loop, when given, runs just before the loop starts.
+int RunProgram(int argc, char** argv, const std::function<void()>& before_loop = {});

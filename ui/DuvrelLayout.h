@@ -1,0 +1,90 @@
+// The window FormDuvrel as data: its own settings and its fourteen
+// components, in the order in which they are created. Positions and sizes are
+// pixels at 96 dpi; a font height is negative, its magnitude the character
+// height in pixels. TFormDuvrel builds itself from these tables in one loop.
+#pragma once
+
+#include <QRgb>
+#include <QStringList>
+#include <array>
+
+enum class ComponentClass { kPanel, kEdit, kButton };
+
+// The event handlers of TFormDuvrel that the layout binds to events.
+enum class Handler {
+  kNone,
+  kButtonRealToHexClick,
+  kButtonCloseClick,
+  kButtonHexToRealClick,
+  kEditKeyDown,
+  kButtonIncClick,
+  kFormCreate,
+};
+
+struct FontSpec {
+  const char* name;  // the face as the design names it
+  int height;        // negative: character height in pixels
+  bool bold;
+};
+
+struct ComponentSpec {
+  const char* name;
+  ComponentClass cls;
+  const char* parent;  // nullptr: the window itself
+  int left, top, width, height;
+  const char* text;  // Caption of a panel or button, Text of a field
+  FontSpec font;
+  int tabOrder;
+  bool tabStop;
+  int tag;
+  bool readOnly;
+  Handler event;  // OnClick of a button, OnKeyDown of a field
+};
+
+struct WindowSpec {
+  int left, top, width, height;   // outer frame on the screen
+  int clientWidth, clientHeight;  // what the outer size leaves inside a sizeable frame
+  const char* caption;
+  QRgb color;
+  FontSpec font;
+  int textHeight;  // height of "0" in the window font when the layout was made
+  Handler onCreate;
+};
+
+inline constexpr FontSpec kWindowFont{"ＭＳ Ｐゴシック", -21, false};
+inline constexpr FontSpec kPanelFont{"ＭＳ 明朝", -21, true};
+inline constexpr FontSpec kFieldFont{"ＭＳ ゴシック", -21, false};
+inline constexpr FontSpec kBinaryFont{"ＭＳ ゴシック", -16, false};
+inline constexpr FontSpec kButtonFont{"ＭＳ ゴシック", -27, false};
+
+inline constexpr WindowSpec kFormDuvrelWindow{
+    250, 201, 784, 373, 776, 346,
+    // 22 ideographic spaces push the title towards the middle of the bar.
+    "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000"
+    "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000"
+    "実数の内部表現",
+    qRgb(0xBB, 0xCC, 0xAA), kWindowFont, 21, Handler::kFormCreate};
+
+// clang-format off
+inline constexpr std::array<ComponentSpec, 14> kFormDuvrelComponents{{
+  // name              class                     parent         left top width height text      font         tab stop   tag ro     event
+  {"PanelReal",       ComponentClass::kPanel,  nullptr,        12,  21, 740, 50, " 実数",  kPanelFont,  0, false, 0, false, Handler::kNone},
+  {"EditReal",        ComponentClass::kEdit,   "PanelReal",    74,  12, 255, 29, "7",      kFieldFont,  0, true,  0, false, Handler::kEditKeyDown},
+  {"PanelHex",        ComponentClass::kPanel,  nullptr,        12, 141, 740, 50, " 16進",  kPanelFont,  1, false, 0, false, Handler::kNone},
+  {"EditHex",         ComponentClass::kEdit,   "PanelHex",     74,  12, 191, 29, "",       kFieldFont,  0, true,  0, false, Handler::kEditKeyDown},
+  {"PanelBinary",     ComponentClass::kPanel,  nullptr,        12, 217, 740, 50, " 2進",   kPanelFont,  4, false, 0, false, Handler::kNone},
+  {"EditBinary",      ComponentClass::kEdit,   "PanelBinary",  74,  13, 644, 24, "",       kBinaryFont, 0, false, 0, true,  Handler::kNone},
+  {"ButtonHexToReal", ComponentClass::kButton, nullptr,       197,  83,  50, 50, "↑",      kButtonFont, 3, true,  0, false, Handler::kButtonHexToRealClick},
+  {"ButtonRealToHex", ComponentClass::kButton, nullptr,       109,  83,  50, 50, "↓",      kButtonFont, 2, true,  0, false, Handler::kButtonRealToHexClick},
+  {"ButtonClose",     ComponentClass::kButton, nullptr,       307, 283,  99, 37, "終了",   kWindowFont, 5, false, 0, false, Handler::kButtonCloseClick},
+  {"ButtonInc",       ComponentClass::kButton, nullptr,       284,  83,  50, 50, "+1",     kButtonFont, 6, true,  1, false, Handler::kButtonIncClick},
+  {"ButtonDec",       ComponentClass::kButton, nullptr,       372,  83,  50, 50, "-1",     kButtonFont, 7, true,  2, false, Handler::kButtonIncClick},
+  {"ButtonBai",       ComponentClass::kButton, nullptr,       459,  83,  50, 50, "×2",     kButtonFont, 8, true,  3, false, Handler::kButtonIncClick},
+  {"ButtonHanbun",    ComponentClass::kButton, nullptr,       547,  83,  50, 50, "÷2",     kButtonFont, 9, true,  4, false, Handler::kButtonIncClick},
+  {"ButtonHanten",    ComponentClass::kButton, nullptr,       634,  83,  50, 50, "-x",     kButtonFont, 10, true, 5, false, Handler::kButtonIncClick},
+}};
+// clang-format on
+
+// The design's face followed by faces with the same metrics that a Linux
+// system may have instead (fontconfig does not map the Japanese names itself).
+QStringList FontFamilies(const char* face);

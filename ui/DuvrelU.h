@@ -1,0 +1,89 @@
+// The converter window: TFormDuvrel, its one instance FormDuvrel, and the
+// value register RealValue that every command reads and writes.
+#pragma once
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QWidget>
+
+#include "duvrel/value_register.h"
+
+// A raised 1-px frame with its caption painted at the inner left edge,
+// vertically centred, in the panel's own font.
+class TPanel : public QFrame {
+ public:
+  explicit TPanel(QWidget* parent = nullptr);
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+};
+
+class TFormDuvrel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TFormDuvrel(QWidget* parent = nullptr);
+
+  TPanel* PanelReal = nullptr;
+  QLineEdit* EditReal = nullptr;
+  TPanel* PanelHex = nullptr;
+  QLineEdit* EditHex = nullptr;
+  TPanel* PanelBinary = nullptr;
+  QLineEdit* EditBinary = nullptr;
+  QPushButton* ButtonHexToReal = nullptr;
+  QPushButton* ButtonRealToHex = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  QPushButton* ButtonInc = nullptr;
+  QPushButton* ButtonDec = nullptr;
+  QPushButton* ButtonBai = nullptr;
+  QPushButton* ButtonHanbun = nullptr;
+  QPushButton* ButtonHanten = nullptr;
+
+  // The handlers. None catches an error: the caller runs them through
+  // Guarded(), which presents what they throw.
+  void ButtonRealToHexClick(QObject* Sender);
+  void ButtonCloseClick(QObject* Sender);
+  void ButtonHexToRealClick(QObject* Sender);
+  // Key is a virtual-key code (13 for Enter); setting it to 0 consumes it.
+  void EditKeyDown(QObject* Sender, quint16& Key, Qt::KeyboardModifiers Shift);
+  void ButtonIncClick(QObject* Sender);
+  void FormCreate(QObject* Sender);
+
+  // The scrolling client area and the fixed-size canvas inside it that holds
+  // the window's own components.
+  QScrollArea* ClientArea() const { return client_area_; }
+  QWidget* Canvas() const { return canvas_; }
+  // Height of "0" in the window font as this system renders it, and the
+  // factor by which the layout was scaled to it.
+  double LayoutScale() const { return scale_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildFromLayout();
+  bool FieldKeyPress(QLineEdit* field, QKeyEvent* key);
+  bool ControlKeyPress(QWidget* control, QKeyEvent* key);
+
+  QScrollArea* client_area_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  QList<QWidget*> direct_components_;  // the window's own components in tab order
+  double scale_ = 1.0;
+};
+
+// Rewrites the three fields from RealValue. The decimal text is made first, so
+// when it faults (a signalling NaN) no field has been touched.
+void ShowValue();
+
+// The tag a component carries in the layout (0 where none is stored).
+int TagOf(const QObject* component);
+
+extern TFormDuvrel* FormDuvrel;
+extern duvrel::ValueRegister RealValue;
