@@ -127,9 +127,9 @@ void TFormDuvrel::BuildFromLayout() {
         auto* field = new QLineEdit(text, parent_widget);
         field->setMaxLength(std::numeric_limits<int>::max());
         field->setReadOnly(spec.readOnly);
-        // The field's sunken edge is all the margin it gets, so that the 80
+        // One pixel between the sunken edge and the text, so that the 80
         // characters of the binary view fit inside its 644 px.
-        field->setTextMargins(-2, 0, -2, 0);
+        field->setTextMargins(-1, 0, -1, 0);
         field->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         widget = field;
         break;
