@@ -290,12 +290,15 @@ void FormTest::signallingNanFromHexKeepsTheFields() {
 void FormTest::unknownTagOnlyRefreshes() {
   FormDuvrel->EditReal->setText(u"typed"_qs);
   FormDuvrel->EditHex->setText(u"ff"_qs);
+  FormDuvrel->EditBinary->setSelection(5, 4);
   QObject sender;
   sender.setProperty("Tag", 9);
   Guarded([&] { FormDuvrel->ButtonIncClick(&sender); });
   QCOMPARE(State(), u"real=7 hex=401C000000000000 bin=%1 reg=401C000000000000"_qs.arg(
                         BinaryOf(0x401C000000000000ull)));
   QCOMPARE(FormDuvrel->EditReal->selectedText(), u"7"_qs);
+  // A field whose text stays the same is not touched: its selection stays.
+  QCOMPARE(FormDuvrel->EditBinary->selectedText(), u"0000"_qs);
 }
 
 void FormTest::enterInFields_data() {
@@ -382,6 +385,7 @@ void FormTest::tabCycle() {
                           u"ButtonHexToReal"_qs, u"ButtonInc"_qs,    u"ButtonDec"_qs,
                           u"ButtonBai"_qs,       u"ButtonHanbun"_qs, u"ButtonHanten"_qs};
   FormDuvrel->EditHex->setText(u"abc"_qs);
+  FormDuvrel->EditHex->setSelection(1, 1);  // a part selected earlier gives way
   QStringList forward{QApplication::focusWidget()->objectName()};
   for (int i = 0; i < cycle.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
