@@ -63,6 +63,8 @@ void FormTest::opensShowingSeven() {
   QCOMPARE(QApplication::focusWidget(), FormDuvrel->EditReal);
   QCOMPARE(FormDuvrel->EditReal->selectedText(), u"7"_qs);
   QCOMPARE(FormDuvrel->windowTitle(), QString(22, QChar(0x3000)) + u"実数の内部表現"_qs);
+  // MAINICON, compiled in: a 32 x 32 image.
+  QCOMPARE(FormDuvrel->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
   QCOMPARE(boxes_, QStringList());
 }
 
