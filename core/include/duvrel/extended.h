@@ -56,6 +56,9 @@ constexpr FpConditions operator|(FpCondition a, FpCondition b) {
 // the 64-bit significand with its explicit integer bit (bit 63) in signif.
 // Exponent 0 holds zeros and denormals; exponent 0x7FFF holds infinities
 // (significand 8000000000000000) and NaNs.
+// The operations below expect canonical encodings, with the integer bit set
+// exactly when the exponent is not 0 (as every result here is); unnormals,
+// pseudo-denormals, pseudo-NaNs and pseudo-infinities are not handled.
 struct Extended {
   uint64_t signif = 0;
   uint16_t signExp = 0;
@@ -89,7 +92,12 @@ struct FpResult {
 // the quiet NaN with the same payload; a denormal raises kDenormal.
 FpResult<Extended> LoadBinary64(uint64_t bits);
 
-// a + b, a - b, a * b, a / b, each rounded to 64 significand bits.
+// a + b, a - b, a * b, a / b, each rounded to 64 significand bits, with the
+// conditions the masked x87 raises:
+//   Divide(1, 3) -> 3FFD:AAAAAAAAAAAAAAAB {kInexact}
+//   Divide(1, +0) -> +infinity {kZeroDivide}
+//   Subtract(inf, inf) -> FFFF:C000000000000000 (real indefinite) {kInvalid}
+// A NaN operand gives a NaN: the one with the larger significand, quieted.
 FpResult<Extended> Add(Extended a, Extended b);
 FpResult<Extended> Subtract(Extended a, Extended b);
 FpResult<Extended> Multiply(Extended a, Extended b);
@@ -98,7 +106,9 @@ FpResult<Extended> Divide(Extended a, Extended b);
 // Extended -> binary64, rounded to nearest-even on the binary64 grid,
 // denormals included. Too large a finite value raises kOverflow (and
 // kInexact) and gives the infinity of its sign, as the masked x87 does; a
-// quiet NaN keeps its sign and the upper 52 bits of its fraction.
+// quiet NaN keeps its sign and the upper 52 bits of its fraction; a
+// signalling one raises kInvalid and is stored quieted. A result that is tiny
+// after rounding and inexact raises kUnderflow (and kInexact).
 FpResult<uint64_t> StoreBinary64(Extended x);
 
 // Exact conversion of an unsigned integer (the decimal reader's fast path).
