@@ -48,9 +48,12 @@ class DigitAccumulator {
   const char* Read(const char* p, const char* const end) {
     // Any 19 digits form an integer below 10^19 < 2^64: the first 19 need
     // no overflow check.
-    for (; exact_room_ > 0 && p != end && IsDigit(*p); ++p, --exact_room_) {
+    const char* const exact_end = p + std::min<std::ptrdiff_t>(exact_room_, end - p);
+    const char* const start = p;
+    for (; p != exact_end && IsDigit(*p); ++p) {
       integer_ = integer_ * 10 + static_cast<unsigned>(*p - '0');
     }
+    exact_room_ -= static_cast<int>(p - start);
     for (; p != end && IsDigit(*p); ++p) Push(static_cast<unsigned>(*p - '0'));
     return p;
   }

@@ -76,6 +76,24 @@ Uint128 ShiftRightJam(Uint128 x, int n) {
   return (x >> n) | ((x << (128 - n)) != 0 ? 1 : 0);
 }
 
+// (high:low) / divisor and its remainder, for high < divisor, so that the
+// quotient fits one word. x86-64 has this very instruction; elsewhere the
+// compiler's 128-bit division gives the same quotient, only slower.
+inline uint64_t DivideWord(uint64_t high, uint64_t low, uint64_t divisor, uint64_t* remainder) {
+#if defined(__x86_64__)
+  uint64_t quotient;
+  asm("divq %[divisor]"
+      : "=a"(quotient), "=d"(*remainder)
+      : "a"(low), "d"(high), [divisor] "rm"(divisor)
+      : "cc");
+  return quotient;
+#else
+  const Uint128 dividend = (Uint128{high} << 64) | low;
+  *remainder = static_cast<uint64_t>(dividend % divisor);
+  return static_cast<uint64_t>(dividend / divisor);
+#endif
+}
+
 // The significand of a finite non-zero operand with its integer bit moved to
 // bit 63, and the exponent field that goes with it (below 1 for a denormal).
 struct Normalized {
@@ -106,10 +124,14 @@ struct Rounded {
 // to the smallest normal with an unbounded exponent is not tiny even if it lay
 // below it before rounding. Overflow is decided on the rounded value too, and
 // gives the infinity of the sign with overflow and inexact.
-Rounded RoundPack(int exp, Uint128 sig, Format format) {
-  const int dropped = 128 - format.precision;
-  const Uint128 half = Uint128{1} << (dropped - 1);
-  const Uint128 dropMask = (Uint128{1} << dropped) - 1;
+//
+// The format is a template argument so that each of the two instances works
+// with constant masks: this routine ends every operation.
+template <const Format& format>
+Rounded RoundPack(int exp, Uint128 sig) {
+  constexpr int dropped = 128 - format.precision;
+  constexpr Uint128 half = Uint128{1} << (dropped - 1);
+  constexpr Uint128 dropMask = (Uint128{1} << dropped) - 1;
   FpConditions conditions;
   bool tiny = false;
   if (exp < format.minExp) {
@@ -149,9 +171,10 @@ Rounded RoundPack(int exp, Uint128 sig, Format format) {
 
 // Normalizes a non-zero exact result sig * 2^(exp - kBias - 127) and rounds it
 // to the wide format.
-FpResult<Extended> NormalizeRoundPack(bool negative, int exp, Uint128 sig) {
+[[gnu::always_inline]] inline FpResult<Extended> NormalizeRoundPack(bool negative, int exp,
+                                                                    Uint128 sig) {
   const int shift = CountLeadingZeros(sig);
-  const Rounded r = RoundPack(exp - shift, sig << shift, kWideFormat);
+  const Rounded r = RoundPack<kWideFormat>(exp - shift, sig << shift);
   return {{r.sig, static_cast<uint16_t>(SignBits(negative) | r.exp)}, r.conditions};
 }
 
@@ -293,11 +316,11 @@ FpResult<Extended> Divide(Extended a, Extended b) {
     dividend <<= 1;
     --exp;
   }
-  const uint64_t high = static_cast<uint64_t>(dividend / nb.sig);
-  const Uint128 remainder = dividend % nb.sig;
-  const Uint128 low = (remainder << 64) / nb.sig;
-  const bool sticky = (remainder << 64) % nb.sig != 0;
-  const Uint128 quotient = (Uint128{high} << 64) | static_cast<uint64_t>(low) | (sticky ? 1 : 0);
+  uint64_t remainder;
+  const uint64_t high = DivideWord(static_cast<uint64_t>(dividend >> 64),
+                                   static_cast<uint64_t>(dividend), nb.sig, &remainder);
+  const uint64_t low = DivideWord(remainder, 0, nb.sig, &remainder);
+  const Uint128 quotient = (Uint128{high} << 64) | low | (remainder != 0 ? 1 : 0);
   FpResult<Extended> r = NormalizeRoundPack(negative, exp, quotient);
   r.conditions |= denormal;
   return r;
@@ -316,7 +339,7 @@ FpResult<uint64_t> StoreBinary64(Extended x) {
   if (x.IsInf()) return {sign | kBinary64ExponentMask, {}};
   if (x.IsZero()) return {sign, {}};
   const Normalized n = Normalize(x);
-  const Rounded r = RoundPack(n.exp, Uint128{n.sig} << 64, kBinary64Format);
+  const Rounded r = RoundPack<kBinary64Format>(n.exp, Uint128{n.sig} << 64);
   // Rounded exponent fields run from 0 (denormal or zero) to 2047 (infinity)
   // in the binary64 bias, the significand's integer bit at bit 63.
   const uint64_t exp = static_cast<uint64_t>(r.exp - kBinary64ToWideBias);
