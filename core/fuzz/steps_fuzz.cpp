@@ -1,0 +1,109 @@
+// The step operations over arbitrary patterns and codes, and below them the
+// wide load, arithmetic and store over arbitrary operands.
+//
+// Input: a 4-byte step code and an 8-byte pattern (little-endian); when 20
+// more bytes follow, two 10-byte wide operands (made canonical).
+//
+// Properties: an error leaves the register unchanged; codes outside 1 to 5
+// change nothing; "-x" inverts bit 63 alone; on x86 every step's outcome and
+// every wide result with its conditions agree with the hardware x87 unit.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "duvrel/environment.h"
+#include "duvrel/errors.h"
+#include "duvrel/extended.h"
+#include "duvrel/steps.h"
+#include "duvrel/value_register.h"
+#include "fuzz_check.h"
+#include "x87_reference.h"
+
+namespace {
+
+using duvrel::Extended;
+using duvrel::FpResult;
+using duvrel::fuzz::Fail;
+using duvrel::fuzz::Hex;
+
+// The register after the step, or the error's name when one was thrown.
+std::string StepOutcome(int32_t code, uint64_t bits) {
+  duvrel::ValueRegister reg(bits);
+  const char* error = nullptr;
+  try {
+    duvrel::StepValue(code, reg);
+  } catch (const duvrel::EInvalidOp&) {
+    error = "EInvalidOp";
+  } catch (const duvrel::EOverflow&) {
+    error = "EOverflow";
+  }
+  if (error == nullptr) return Hex(reg.Bits());
+  if (reg.Bits() != bits) {
+    Fail("step %d on %s: %s after writing %s", code, Hex(bits).c_str(), error,
+         Hex(reg.Bits()).c_str());
+  }
+  return error;
+}
+
+// The unit's masked run, with the program's trapped conditions as errors.
+std::string HardwareOutcome(int32_t code, uint64_t bits) {
+  const FpResult<uint64_t> r = duvrel::x87::Step(code, bits);
+  if (r.conditions.Has(duvrel::FpCondition::kInvalid)) return "EInvalidOp";
+  if (r.conditions.Has(duvrel::FpCondition::kZeroDivide)) return "EZeroDivide";
+  if (r.conditions.Has(duvrel::FpCondition::kOverflow)) return "EOverflow";
+  return Hex(r.value);
+}
+
+void ExpectSameWide(const char* what, Extended a, Extended b, FpResult<Extended> got,
+                    FpResult<Extended> want) {
+  if (got.value != want.value || got.conditions != want.conditions) {
+    Fail("%s %s, %s: got %s {%02X} expected %s {%02X}", what, Hex(a).c_str(), Hex(b).c_str(),
+         Hex(got.value).c_str(), got.conditions.Bits(), Hex(want.value).c_str(),
+         want.conditions.Bits());
+  }
+}
+
+void CompareWide(Extended a, Extended b) {
+  using duvrel::x87::Op;
+  ExpectSameWide("add", a, b, duvrel::Add(a, b), duvrel::x87::Arith(Op::kAdd, a, b));
+  ExpectSameWide("subtract", a, b, duvrel::Subtract(a, b), duvrel::x87::Arith(Op::kSubtract, a, b));
+  ExpectSameWide("multiply", a, b, duvrel::Multiply(a, b), duvrel::x87::Arith(Op::kMultiply, a, b));
+  ExpectSameWide("divide", a, b, duvrel::Divide(a, b), duvrel::x87::Arith(Op::kDivide, a, b));
+  for (Extended x : {a, b}) {
+    const FpResult<uint64_t> got = duvrel::StoreBinary64(x);
+    const FpResult<uint64_t> want = duvrel::x87::Store(x);
+    if (got.value != want.value || got.conditions != want.conditions) {
+      Fail("store %s: got %s {%02X} expected %s {%02X}", Hex(x).c_str(), Hex(got.value).c_str(),
+           got.conditions.Bits(), Hex(want.value).c_str(), want.conditions.Bits());
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 12) return 0;
+  const auto code = static_cast<int32_t>(static_cast<uint32_t>(duvrel::fuzz::ReadLe(data, 4)));
+  const uint64_t bits = duvrel::fuzz::ReadLe(data + 4, 8);
+
+  const std::string outcome = StepOutcome(code, bits);
+  if ((code < 1 || code > 5) && outcome != Hex(bits)) {
+    Fail("code %d on %s gives %s", code, Hex(bits).c_str(), outcome.c_str());
+  }
+  if (code == duvrel::kStepNegate && outcome != "EInvalidOp" &&
+      outcome != Hex(bits ^ 0x8000000000000000)) {
+    Fail("-x on %s gives %s", Hex(bits).c_str(), outcome.c_str());
+  }
+
+  if (!duvrel::x87::X87Available()) return 0;
+  const std::string want = HardwareOutcome(code, bits);
+  if (outcome != want) {
+    Fail("step %d on %s: got %s expected %s", code, Hex(bits).c_str(), outcome.c_str(),
+         want.c_str());
+  }
+  if (size >= 32) {
+    CompareWide(duvrel::fuzz::CanonicalExtended(data + 12),
+                duvrel::fuzz::CanonicalExtended(data + 22));
+  }
+  return 0;
+}
