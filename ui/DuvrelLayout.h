@@ -39,6 +39,9 @@ struct ComponentSpec {
   int tag;
   bool readOnly;
   Handler event;  // OnClick of a button, OnKeyDown of a field
+  // What a screen reader announces: a field by its panel's caption, a symbol
+  // button by what it does. The visible texts stay as designed.
+  const char* accessibleName;
 };
 
 struct WindowSpec {
@@ -49,6 +52,7 @@ struct WindowSpec {
   FontSpec font;
   int textHeight;  // height of "0" in the window font when the layout was made
   Handler onCreate;
+  const char* accessibleName;  // the title without the spaces that centre it
 };
 
 inline constexpr FontSpec kWindowFont{"ＭＳ Ｐゴシック", -21, false};
@@ -63,25 +67,25 @@ inline constexpr WindowSpec kFormDuvrelWindow{
     "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000"
     "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000"
     "実数の内部表現",
-    qRgb(0xBB, 0xCC, 0xAA), kWindowFont, 21, Handler::kFormCreate};
+    qRgb(0xBB, 0xCC, 0xAA), kWindowFont, 21, Handler::kFormCreate, "実数の内部表現"};
 
 // clang-format off
 inline constexpr std::array<ComponentSpec, 14> kFormDuvrelComponents{{
-  // name              class                     parent         left top width height text      font         tab stop   tag ro     event
-  {"PanelReal",       ComponentClass::kPanel,  nullptr,        12,  21, 740, 50, " 実数",  kPanelFont,  0, false, 0, false, Handler::kNone},
-  {"EditReal",        ComponentClass::kEdit,   "PanelReal",    74,  12, 255, 29, "7",      kFieldFont,  0, true,  0, false, Handler::kEditKeyDown},
-  {"PanelHex",        ComponentClass::kPanel,  nullptr,        12, 141, 740, 50, " 16進",  kPanelFont,  1, false, 0, false, Handler::kNone},
-  {"EditHex",         ComponentClass::kEdit,   "PanelHex",     74,  12, 191, 29, "",       kFieldFont,  0, true,  0, false, Handler::kEditKeyDown},
-  {"PanelBinary",     ComponentClass::kPanel,  nullptr,        12, 217, 740, 50, " 2進",   kPanelFont,  4, false, 0, false, Handler::kNone},
-  {"EditBinary",      ComponentClass::kEdit,   "PanelBinary",  74,  13, 644, 24, "",       kBinaryFont, 0, false, 0, true,  Handler::kNone},
-  {"ButtonHexToReal", ComponentClass::kButton, nullptr,       197,  83,  50, 50, "↑",      kButtonFont, 3, true,  0, false, Handler::kButtonHexToRealClick},
-  {"ButtonRealToHex", ComponentClass::kButton, nullptr,       109,  83,  50, 50, "↓",      kButtonFont, 2, true,  0, false, Handler::kButtonRealToHexClick},
-  {"ButtonClose",     ComponentClass::kButton, nullptr,       307, 283,  99, 37, "終了",   kWindowFont, 5, false, 0, false, Handler::kButtonCloseClick},
-  {"ButtonInc",       ComponentClass::kButton, nullptr,       284,  83,  50, 50, "+1",     kButtonFont, 6, true,  1, false, Handler::kButtonIncClick},
-  {"ButtonDec",       ComponentClass::kButton, nullptr,       372,  83,  50, 50, "-1",     kButtonFont, 7, true,  2, false, Handler::kButtonIncClick},
-  {"ButtonBai",       ComponentClass::kButton, nullptr,       459,  83,  50, 50, "×2",     kButtonFont, 8, true,  3, false, Handler::kButtonIncClick},
-  {"ButtonHanbun",    ComponentClass::kButton, nullptr,       547,  83,  50, 50, "÷2",     kButtonFont, 9, true,  4, false, Handler::kButtonIncClick},
-  {"ButtonHanten",    ComponentClass::kButton, nullptr,       634,  83,  50, 50, "-x",     kButtonFont, 10, true, 5, false, Handler::kButtonIncClick},
+  // name              class                     parent         left top width height text      font         tab stop   tag ro     event                    accessible name
+  {"PanelReal",       ComponentClass::kPanel,  nullptr,        12,  21, 740, 50, " 実数",  kPanelFont,  0, false, 0, false, Handler::kNone,                 "実数"},
+  {"EditReal",        ComponentClass::kEdit,   "PanelReal",    74,  12, 255, 29, "7",      kFieldFont,  0, true,  0, false, Handler::kEditKeyDown,          "実数"},
+  {"PanelHex",        ComponentClass::kPanel,  nullptr,        12, 141, 740, 50, " 16進",  kPanelFont,  1, false, 0, false, Handler::kNone,                 "16進"},
+  {"EditHex",         ComponentClass::kEdit,   "PanelHex",     74,  12, 191, 29, "",       kFieldFont,  0, true,  0, false, Handler::kEditKeyDown,          "16進"},
+  {"PanelBinary",     ComponentClass::kPanel,  nullptr,        12, 217, 740, 50, " 2進",   kPanelFont,  4, false, 0, false, Handler::kNone,                 "2進"},
+  {"EditBinary",      ComponentClass::kEdit,   "PanelBinary",  74,  13, 644, 24, "",       kBinaryFont, 0, false, 0, true,  Handler::kNone,                 "2進"},
+  {"ButtonHexToReal", ComponentClass::kButton, nullptr,       197,  83,  50, 50, "↑",      kButtonFont, 3, true,  0, false, Handler::kButtonHexToRealClick, "16進から10進へ変換"},
+  {"ButtonRealToHex", ComponentClass::kButton, nullptr,       109,  83,  50, 50, "↓",      kButtonFont, 2, true,  0, false, Handler::kButtonRealToHexClick, "10進から16進へ変換"},
+  {"ButtonClose",     ComponentClass::kButton, nullptr,       307, 283,  99, 37, "終了",   kWindowFont, 5, false, 0, false, Handler::kButtonCloseClick,     "終了"},
+  {"ButtonInc",       ComponentClass::kButton, nullptr,       284,  83,  50, 50, "+1",     kButtonFont, 6, true,  1, false, Handler::kButtonIncClick,       "1を足す"},
+  {"ButtonDec",       ComponentClass::kButton, nullptr,       372,  83,  50, 50, "-1",     kButtonFont, 7, true,  2, false, Handler::kButtonIncClick,       "1を引く"},
+  {"ButtonBai",       ComponentClass::kButton, nullptr,       459,  83,  50, 50, "×2",     kButtonFont, 8, true,  3, false, Handler::kButtonIncClick,       "2倍にする"},
+  {"ButtonHanbun",    ComponentClass::kButton, nullptr,       547,  83,  50, 50, "÷2",     kButtonFont, 9, true,  4, false, Handler::kButtonIncClick,       "半分にする"},
+  {"ButtonHanten",    ComponentClass::kButton, nullptr,       634,  83,  50, 50, "-x",     kButtonFont, 10, true, 5, false, Handler::kButtonIncClick,       "符号を反転する"},
 }};
 // clang-format on
 

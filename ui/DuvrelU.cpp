@@ -82,6 +82,7 @@ void TFormDuvrel::BuildFromLayout() {
   const WindowSpec& window = kFormDuvrelWindow;
   setObjectName(u"FormDuvrel"_qs);
   setWindowTitle(QString::fromUtf8(window.caption));
+  setAccessibleName(QString::fromUtf8(window.accessibleName));
   QPalette colours = palette();
   colours.setColor(QPalette::Window, QColor::fromRgb(window.color));
   setPalette(colours);
@@ -144,6 +145,7 @@ void TFormDuvrel::BuildFromLayout() {
       }
     }
     widget->setObjectName(QString::fromUtf8(spec.name));
+    widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
     widget->setProperty(kTagProperty, spec.tag);
     widget->setFont(MakeFont(spec.font, scale_));
     QRect bounds = ScaledRect(spec.left, spec.top, spec.width, spec.height, scale_);

@@ -1,5 +1,6 @@
 #include "form_test.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -102,6 +103,62 @@ void FormTest::layoutAsDesigned() {
            qPrintable(QFontInfo(FormDuvrel->EditHex->font()).family()));
   QVERIFY2(QFontInfo(FormDuvrel->PanelReal->font()).family().contains(u"Mincho"_qs),
            qPrintable(QFontInfo(FormDuvrel->PanelReal->font()).family()));
+}
+
+void FormTest::accessibleNames_data() {
+  QTest::addColumn<QString>("component");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("announced");
+  // Fields by their panel's caption, symbol buttons by what they do.
+  const struct {
+    const char* component;
+    const char16_t* shown;
+    const char16_t* announced;
+  } rows[] = {
+      {"FormDuvrel", nullptr, u"実数の内部表現"},
+      {"PanelReal", u" 実数", u"実数"},
+      {"EditReal", u"7", u"実数"},
+      {"PanelHex", u" 16進", u"16進"},
+      {"EditHex", u"401C000000000000", u"16進"},
+      {"PanelBinary", u" 2進", u"2進"},
+      {"EditBinary",
+       u"0100 0000 0001 1100 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
+       u"0000 0000 ",
+       u"2進"},
+      {"ButtonRealToHex", u"↓", u"10進から16進へ変換"},
+      {"ButtonHexToReal", u"↑", u"16進から10進へ変換"},
+      {"ButtonInc", u"+1", u"1を足す"},
+      {"ButtonDec", u"-1", u"1を引く"},
+      {"ButtonBai", u"×2", u"2倍にする"},
+      {"ButtonHanbun", u"÷2", u"半分にする"},
+      {"ButtonHanten", u"-x", u"符号を反転する"},
+      {"ButtonClose", u"終了", u"終了"},
+  };
+  for (const auto& row : rows) {
+    QTest::newRow(row.component) << QString::fromUtf8(row.component)
+                                 << (row.shown ? QString::fromUtf16(row.shown) : QString())
+                                 << QString::fromUtf16(row.announced);
+  }
+}
+
+void FormTest::accessibleNames() {
+  QFETCH(QString, component);
+  QFETCH(QString, shown);
+  QFETCH(QString, announced);
+  QWidget* widget = component == u"FormDuvrel"_qs ? FormDuvrel : Named(component);
+  QVERIFY2(widget, qPrintable(component));
+  QCOMPARE(widget->accessibleName(), announced);
+  // What assistive technology reads goes through the accessibility bridge.
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+  QVERIFY(node);
+  QCOMPARE(node->text(QAccessible::Name), announced);
+  // The names are for the screen reader only; what is drawn stays.
+  if (auto* panel = dynamic_cast<TPanel*>(widget)) QCOMPARE(panel->Caption(), shown);
+  if (auto* field = qobject_cast<QLineEdit*>(widget)) QCOMPARE(field->text(), shown);
+  if (auto* button = qobject_cast<QPushButton*>(widget)) QCOMPARE(button->text(), shown);
+  if (widget == FormDuvrel) {
+    QCOMPARE(FormDuvrel->windowTitle(), QString(22, QChar(0x3000)) + announced);
+  }
 }
 
 void FormTest::patternsFitTheirFields() {

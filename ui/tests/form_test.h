@@ -12,6 +12,8 @@ class FormTest : public QObject {
 
   void opensShowingSeven();
   void layoutAsDesigned();
+  void accessibleNames_data();
+  void accessibleNames();
   void patternsFitTheirFields();
   void commands_data();
   void commands();
