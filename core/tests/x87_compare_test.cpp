@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -20,7 +21,15 @@
 namespace duvrel {
 namespace {
 
-constexpr int kCasesPerOperation = 1'000'000;
+// DUVREL_COMPARE_CASES lowers the count where every case is slow (sanitizer
+// builds).
+int CasesPerOperation() {
+  constexpr int kFull = 1'000'000;
+  const char* env = std::getenv("DUVREL_COMPARE_CASES");
+  const int n = env != nullptr ? std::atoi(env) : 0;
+  return n > 0 && n < kFull ? n : kFull;
+}
+
 constexpr int kReportedMismatches = 5;
 
 #define SKIP_WITHOUT_X87() \
@@ -194,7 +203,7 @@ TEST(X87Compare, LoadMatchesFld) {
   SKIP_WITHOUT_X87();
   OperandSource source(0x10AD);
   MismatchLog log;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
+  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
     const uint64_t bits = source.Binary64();
     const FpResult<Extended> got = LoadBinary64(bits);
     const FpResult<Extended> want = x87::Load(bits);
@@ -210,7 +219,7 @@ TEST(X87Compare, StoreMatchesFstp) {
   SKIP_WITHOUT_X87();
   OperandSource source(0x5708E);
   MismatchLog log;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
+  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
     const Extended x = source.Wide();
     const FpResult<uint64_t> got = StoreBinary64(x);
     const FpResult<uint64_t> want = x87::Store(x);
@@ -235,7 +244,7 @@ TEST_P(X87CompareArith, MatchesTheUnit) {
   const ArithOp& op = GetParam();
   OperandSource source(0xA817 + static_cast<uint64_t>(op.op));
   MismatchLog log;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
+  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
     const auto [a, b] = source.WidePair();
     const FpResult<Extended> got = op.model(a, b);
     const FpResult<Extended> want = x87::Arith(op.op, a, b);
@@ -286,7 +295,7 @@ TEST_P(X87CompareStep, MatchesTheUnitEndToEnd) {
   const int32_t code = GetParam();
   OperandSource source(0x57E9 + static_cast<uint64_t>(code));
   MismatchLog log;
-  for (int i = 0; i < kCasesPerOperation; ++i) {
+  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
     const uint64_t bits = source.Binary64();
     const std::string got = StepOutcome(code, bits);
     const std::string want = ExpectedStepOutcome(code, bits);

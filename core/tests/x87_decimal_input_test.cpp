@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -30,6 +31,14 @@ std::string Hex(uint64_t bits) {
   char buf[20];
   std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(bits));
   return buf;
+}
+
+// The number of random cases; DUVREL_COMPARE_CASES lowers it where every case
+// is slow (sanitizer builds).
+int CompareCases(int full) {
+  const char* env = std::getenv("DUVREL_COMPARE_CASES");
+  const int n = env != nullptr ? std::atoi(env) : 0;
+  return n > 0 && n < full ? n : full;
 }
 
 // Leading digits of numbers at the edges of the two formats, so that many
@@ -156,12 +165,12 @@ class TextMaker {
 TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
   if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor";
 
-  constexpr int kTexts = 1'000'000;
+  const int texts = CompareCases(1'000'000);
   constexpr uint64_t kOldPattern = 0x0123456789ABCDEF;
   TextMaker maker(0x5EED'DEC1'3A15'0001);
   int rejected = 0, store_overflow = 0, below_normal = 0, normal = 0, mismatches = 0;
 
-  for (int i = 0; i < kTexts && mismatches < 20; ++i) {
+  for (int i = 0; i < texts && mismatches < 20; ++i) {
     const char mark = i % 16 == 0 ? ',' : '.';
     const std::string text = maker.Make(mark);
 
