@@ -46,6 +46,8 @@ class TApplication : public QObject {
   char DecimalMark() const { return decimal_mark_; }
   // Reads the user's decimal mark again (at start and on every locale change).
   void ReadLocale();
+  // Tests set the mark as if the user's settings had changed to it.
+  void SetDecimalMark(char mark) { decimal_mark_ = mark; }
 
   // Shows an error: nothing for EAbort, else the modal error box.
   void HandleException(const duvrel::Exception& error) noexcept;
