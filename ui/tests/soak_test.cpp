@@ -202,11 +202,16 @@ class TextSource {
     if (OneIn(10)) t += u"0x"_qs;
     const int n = OneIn(2) ? 16 : Below(21);
     for (int i = 0; i < n; ++i) t += QChar(kDigits[Below(sizeof kDigits - 1)]);
-    // The top byte now and then made 7FF/FFF: infinities, quiet and
-    // signalling NaNs, which the steps and the decimal text fault on.
-    if (t.size() >= 4 && OneIn(4)) t.replace(0, 3, OneIn(2) ? u"7FF"_qs : u"FFF"_qs);
-    if (t.size() >= 4 && OneIn(6)) t.replace(0, 3, OneIn(2) ? u"7FE"_qs : u"FFE"_qs);
-    return t;
+    // The top byte now and then made 7FF/FFF (infinities and NaNs, half of
+    // them signalling, which the decimal text and the steps fault on) or
+    // 7FE/FFE (where x2 overflows), in either case.
+    if (t.size() >= 4 && OneIn(3)) {
+      t.replace(0, 3, OneIn(2) ? u"7FF"_qs : u"FFF"_qs);
+      if (OneIn(2)) t[3] = QChar(u'0' + Below(8));
+    } else if (t.size() >= 4 && OneIn(6)) {
+      t.replace(0, 3, OneIn(2) ? u"7FE"_qs : u"FFE"_qs);
+    }
+    return OneIn(2) ? t : t.toLower();
   }
 
   QString Junk() {
