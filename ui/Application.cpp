@@ -172,6 +172,8 @@ StartState RequestedState(const QStringList& arguments) {
 int RunProgram(int argc, char** argv, const std::function<void()>& before_loop) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName(u"duvrel"_qs);
+  // Lets a Wayland compositor match the window with its menu entry and icon.
+  QGuiApplication::setDesktopFileName(u"io.github.duvrel.duvrel"_qs);
   try {
     // The application object also shows the error boxes, so the window's
     // fonts are its fonts too (else a box falls back to a Latin face).
