@@ -36,7 +36,13 @@
 namespace {
 
 constexpr int kDefaultActions = 20000;
+// A second for every command. AddressSanitizer builds run the value core
+// several times slower, so there the limit only catches a hang.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kActionLimitMs = 4000;
+#else
 constexpr qint64 kActionLimitMs = 1000;
+#endif
 constexpr int kMegabyte = 1 << 20;
 // From this length on, Qt's own layout of a line edit's text may take longer
 // than the limit (seconds for a megabyte of Japanese text).
@@ -625,6 +631,7 @@ void SoakTest::megabyteTexts() {
   QTest::keyClick(edit, Qt::Key_Return);
   QCoreApplication::processEvents();
   const qint64 ms = clock.elapsed();
+  qInfo("%lld ms", ms);
   QVERIFY2(ms < kActionLimitMs, qPrintable(u"%1 ms"_qs.arg(ms)));
   QVERIFY2(RealValue.Bits() == after,
            qPrintable(u"got %1 expected %2"_qs.arg(Hex(RealValue.Bits()), Hex(after))));
