@@ -28,7 +28,6 @@ constexpr int kMaxBiased = 0x7FFF;
 constexpr uint64_t kBinary64FractionMask = (uint64_t{1} << 52) - 1;
 constexpr uint64_t kBinary64ExponentMask = uint64_t{0x7FF} << 52;
 constexpr uint64_t kBinary64SignBit = uint64_t{1} << 63;
-constexpr uint64_t kBinary64QuietBit = uint64_t{1} << 51;
 // A binary64 exponent field e stands for the same power of two as the wide
 // exponent field e + kBinary64ToWideBias (1023 against 16383).
 constexpr int kBinary64ToWideBias = Extended::kBias - 1023;
