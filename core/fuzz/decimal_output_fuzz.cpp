@@ -4,8 +4,8 @@
 // Properties: a signalling NaN throws EInvalidOp and nothing else does; the
 // text is 1 to 22 bytes of the allowed characters; a finite value's text reads
 // back (reader and store) to a value with the same text, or overflows at the
-// store when it is the text of the largest doubles, "1.79769313486232E308"; on x86 the load agrees
-// with the hardware x87 unit.
+// store when it is the text of the largest doubles, "1.79769313486232E308";
+// on x86 the load agrees with the hardware x87 unit.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
