@@ -11,22 +11,10 @@
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/value_register.h"
+#include "hex_text.h"
 
 namespace duvrel {
 namespace {
-
-std::string Hex(Extended x) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04X:%016llX", static_cast<unsigned>(x.signExp),
-                static_cast<unsigned long long>(x.signif));
-  return buf;
-}
-
-std::string Hex(uint64_t bits) {
-  char buf[20];
-  std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(bits));
-  return buf;
-}
 
 // What the "↓" command makes of a text: a stored pattern, an overflow at the
 // store, or a rejected text.

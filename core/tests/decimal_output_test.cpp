@@ -13,15 +13,10 @@
 #include <string>
 
 #include "duvrel/errors.h"
+#include "hex_text.h"
 
 namespace duvrel {
 namespace {
-
-std::string Hex(uint64_t bits) {
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016" PRIX64, bits);
-  return buf;
-}
 
 double FromBits(uint64_t bits) { return std::bit_cast<double>(bits); }
 

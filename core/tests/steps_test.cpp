@@ -13,15 +13,10 @@
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/value_register.h"
+#include "hex_text.h"
 
 namespace duvrel {
 namespace {
-
-std::string Hex(uint64_t bits) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%016" PRIX64, bits);
-  return buf;
-}
 
 struct StepCase {
   int32_t code;

@@ -16,6 +16,7 @@
 #include "duvrel/extended.h"
 #include "duvrel/steps.h"
 #include "duvrel/value_register.h"
+#include "hex_text.h"
 #include "x87_reference.h"
 
 namespace duvrel {
@@ -34,18 +35,6 @@ constexpr int kReportedMismatches = 5;
 
 #define SKIP_WITHOUT_X87() \
   if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor to compare with"
-
-std::string Hex(uint64_t bits) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%016" PRIX64, bits);
-  return buf;
-}
-
-std::string Hex(Extended x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04X:%016" PRIX64, static_cast<unsigned>(x.signExp), x.signif);
-  return buf;
-}
 
 std::string Flags(FpConditions c) {
   static constexpr std::array<const char*, 6> kNames = {"I", "D", "Z", "O", "U", "P"};

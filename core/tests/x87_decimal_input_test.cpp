@@ -13,25 +13,14 @@
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/value_register.h"
+#include "hex_text.h"
 #include "x87_decimal_reference.h"
 #include "x87_reference.h"
 
 namespace duvrel {
 namespace {
 
-std::string Hex(const std::optional<Extended>& x) {
-  if (!x) return "rejected";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04X:%016llX", static_cast<unsigned>(x->signExp),
-                static_cast<unsigned long long>(x->signif));
-  return buf;
-}
-
-std::string Hex(uint64_t bits) {
-  char buf[20];
-  std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(bits));
-  return buf;
-}
+std::string HexOrRejected(const std::optional<Extended>& x) { return x ? Hex(*x) : "rejected"; }
 
 // The number of random cases; DUVREL_COMPARE_CASES lowers it where every case
 // is slow (sanitizer builds).
@@ -182,8 +171,8 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
     }
     if (got != expected) {
       ++mismatches;
-      ADD_FAILURE() << "text \"" << text << "\" mark '" << mark << "' got " << Hex(got)
-                    << " expected " << Hex(expected);
+      ADD_FAILURE() << "text \"" << text << "\" mark '" << mark << "' got " << HexOrRejected(got)
+                    << " expected " << HexOrRejected(expected);
       continue;
     }
     if (!expected) {
@@ -203,7 +192,7 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
     const uint64_t expected_bits = expect_overflow ? kOldPattern : hardware.value;
     if (overflowed != expect_overflow || reg.Bits() != expected_bits) {
       ++mismatches;
-      ADD_FAILURE() << "text \"" << text << "\" wide " << Hex(got) << " stored "
+      ADD_FAILURE() << "text \"" << text << "\" wide " << HexOrRejected(got) << " stored "
                     << (overflowed ? "EOverflow" : Hex(reg.Bits())) << " expected "
                     << (expect_overflow ? "EOverflow" : Hex(hardware.value));
       continue;
