@@ -21,19 +21,19 @@ enum class Handler {
   kFormCreate,
 };
 
-struct FontSpec {
+struct FontDesign {
   const char* name;  // the face as the design names it
   int height;        // negative: character height in pixels
   bool bold;
 };
 
-struct ComponentSpec {
+struct ComponentDesign {
   const char* name;
   ComponentClass cls;
   const char* parent;  // nullptr: the window itself
   int left, top, width, height;
   const char* text;  // Caption of a panel or button, Text of a field
-  FontSpec font;
+  FontDesign font;
   int tabOrder;
   bool tabStop;
   int tag;
@@ -44,24 +44,24 @@ struct ComponentSpec {
   const char* accessibleName;
 };
 
-struct WindowSpec {
+struct WindowDesign {
   int left, top, width, height;   // outer frame on the screen
   int clientWidth, clientHeight;  // what the outer size leaves inside a sizeable frame
   const char* caption;
   QRgb color;
-  FontSpec font;
+  FontDesign font;
   int textHeight;  // height of "0" in the window font when the layout was made
   Handler onCreate;
   const char* accessibleName;  // the title without the spaces that centre it
 };
 
-inline constexpr FontSpec kWindowFont{"ＭＳ Ｐゴシック", -21, false};
-inline constexpr FontSpec kPanelFont{"ＭＳ 明朝", -21, true};
-inline constexpr FontSpec kFieldFont{"ＭＳ ゴシック", -21, false};
-inline constexpr FontSpec kBinaryFont{"ＭＳ ゴシック", -16, false};
-inline constexpr FontSpec kButtonFont{"ＭＳ ゴシック", -27, false};
+inline constexpr FontDesign kWindowFont{"ＭＳ Ｐゴシック", -21, false};
+inline constexpr FontDesign kPanelFont{"ＭＳ 明朝", -21, true};
+inline constexpr FontDesign kFieldFont{"ＭＳ ゴシック", -21, false};
+inline constexpr FontDesign kBinaryFont{"ＭＳ ゴシック", -16, false};
+inline constexpr FontDesign kButtonFont{"ＭＳ ゴシック", -27, false};
 
-inline constexpr WindowSpec kFormDuvrelWindow{
+inline constexpr WindowDesign kFormDuvrelWindow{
     250, 201, 784, 373, 776, 346,
     // 22 ideographic spaces push the title towards the middle of the bar.
     "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000"
@@ -70,7 +70,7 @@ inline constexpr WindowSpec kFormDuvrelWindow{
     qRgb(0xBB, 0xCC, 0xAA), kWindowFont, 21, Handler::kFormCreate, "実数の内部表現"};
 
 // clang-format off
-inline constexpr std::array<ComponentSpec, 14> kFormDuvrelComponents{{
+inline constexpr std::array<ComponentDesign, 14> kFormDuvrelComponents{{
   // name              class                     parent         left top width height text      font         tab stop   tag ro     event                    accessible name
   {"PanelReal",       ComponentClass::kPanel,  nullptr,        12,  21, 740, 50, " 実数",  kPanelFont,  0, false, 0, false, Handler::kNone,                 "実数"},
   {"EditReal",        ComponentClass::kEdit,   "PanelReal",    74,  12, 255, 29, "7",      kFieldFont,  0, true,  0, false, Handler::kEditKeyDown,          "実数"},

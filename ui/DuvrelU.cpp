@@ -35,11 +35,11 @@ void ReplaceText(QLineEdit* field, const QString& text) {
   if (field->text() != text) field->setText(text);
 }
 
-QFont MakeFont(const FontSpec& spec, double scale) {
+QFont MakeFont(const FontDesign& design, double scale) {
   QFont font;
-  font.setFamilies(FontFamilies(spec.name));
-  font.setPixelSize(static_cast<int>(std::lround(-spec.height * scale)));
-  font.setBold(spec.bold);
+  font.setFamilies(FontFamilies(design.name));
+  font.setPixelSize(static_cast<int>(std::lround(-design.height * scale)));
+  font.setBold(design.bold);
   font.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
   return font;
 }
@@ -79,7 +79,7 @@ int TagOf(const QObject* component) { return component->property(kTagProperty).t
 TFormDuvrel::TFormDuvrel(QWidget* parent) : QWidget(parent) { BuildFromLayout(); }
 
 void TFormDuvrel::BuildFromLayout() {
-  const WindowSpec& window = kFormDuvrelWindow;
+  const WindowDesign& window = kFormDuvrelWindow;
   setObjectName(u"FormDuvrel"_qs);
   setWindowTitle(QString::fromUtf8(window.caption));
   setAccessibleName(QString::fromUtf8(window.accessibleName));
@@ -112,11 +112,12 @@ void TFormDuvrel::BuildFromLayout() {
   frame_layout->addWidget(client_area_);
 
   QHash<QString, QWidget*> by_name;
-  for (const ComponentSpec& spec : kFormDuvrelComponents) {
-    QWidget* parent_widget = spec.parent ? by_name.value(QString::fromUtf8(spec.parent)) : canvas_;
-    const QString text = QString::fromUtf8(spec.text);
+  for (const ComponentDesign& design : kFormDuvrelComponents) {
+    QWidget* parent_widget =
+        design.parent ? by_name.value(QString::fromUtf8(design.parent)) : canvas_;
+    const QString text = QString::fromUtf8(design.text);
     QWidget* widget = nullptr;
-    switch (spec.cls) {
+    switch (design.cls) {
       case ComponentClass::kPanel: {
         auto* panel = new TPanel(parent_widget);
         panel->SetCaption(text);
@@ -127,11 +128,11 @@ void TFormDuvrel::BuildFromLayout() {
       case ComponentClass::kEdit: {
         auto* field = new QLineEdit(text, parent_widget);
         field->setMaxLength(std::numeric_limits<int>::max());
-        field->setReadOnly(spec.readOnly);
+        field->setReadOnly(design.readOnly);
         // One pixel between the sunken edge and the text, so that the 80
         // characters of the binary view fit inside its 644 px.
         field->setTextMargins(-1, 0, -1, 0);
-        field->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        field->setFocusPolicy(design.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         widget = field;
         break;
       }
@@ -139,26 +140,26 @@ void TFormDuvrel::BuildFromLayout() {
         auto* button = new QPushButton(text, parent_widget);
         button->setAutoDefault(false);
         button->setDefault(false);
-        button->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        button->setFocusPolicy(design.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         widget = button;
         break;
       }
     }
-    widget->setObjectName(QString::fromUtf8(spec.name));
-    widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-    widget->setProperty(kTagProperty, spec.tag);
-    widget->setFont(MakeFont(spec.font, scale_));
-    QRect bounds = ScaledRect(spec.left, spec.top, spec.width, spec.height, scale_);
+    widget->setObjectName(QString::fromUtf8(design.name));
+    widget->setAccessibleName(QString::fromUtf8(design.accessibleName));
+    widget->setProperty(kTagProperty, design.tag);
+    widget->setFont(MakeFont(design.font, scale_));
+    QRect bounds = ScaledRect(design.left, design.top, design.width, design.height, scale_);
     // A field is as high as its font's text plus its edges, whatever the
     // stored height; the stored heights were made that way at scale 1.
-    if (spec.cls == ComponentClass::kEdit && scale_ != 1.0) {
+    if (design.cls == ComponentClass::kEdit && scale_ != 1.0) {
       bounds.setHeight(QFontMetrics(widget->font()).height() + 8);
     }
     widget->setGeometry(bounds);
     widget->installEventFilter(this);
     by_name.insert(widget->objectName(), widget);
 
-    switch (spec.event) {
+    switch (design.event) {
       case Handler::kButtonRealToHexClick:
         connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
                 [this, widget] { Guarded([&] { ButtonRealToHexClick(widget); }); });
@@ -201,11 +202,11 @@ void TFormDuvrel::BuildFromLayout() {
   // Tab order runs depth-first: the window's components by TabOrder, each
   // directly followed by its own children by TabOrder.
   auto by_tab_order = [](const char* parent) {
-    QList<const ComponentSpec*> list;
-    for (const ComponentSpec& spec : kFormDuvrelComponents) {
-      if ((spec.parent == nullptr) == (parent == nullptr) &&
-          (parent == nullptr || qstrcmp(spec.parent, parent) == 0)) {
-        list.append(&spec);
+    QList<const ComponentDesign*> list;
+    for (const ComponentDesign& design : kFormDuvrelComponents) {
+      if ((design.parent == nullptr) == (parent == nullptr) &&
+          (parent == nullptr || qstrcmp(design.parent, parent) == 0)) {
+        list.append(&design);
       }
     }
     std::stable_sort(list.begin(), list.end(),
@@ -213,10 +214,10 @@ void TFormDuvrel::BuildFromLayout() {
     return list;
   };
   QList<QWidget*> sequence;
-  for (const ComponentSpec* own : by_tab_order(nullptr)) {
+  for (const ComponentDesign* own : by_tab_order(nullptr)) {
     direct_components_.append(find(own->name));
     sequence.append(find(own->name));
-    for (const ComponentSpec* child : by_tab_order(own->name)) sequence.append(find(child->name));
+    for (const ComponentDesign* child : by_tab_order(own->name)) sequence.append(find(child->name));
   }
   for (qsizetype i = 1; i < sequence.size(); ++i) setTabOrder(sequence[i - 1], sequence[i]);
 

@@ -23,8 +23,8 @@
 namespace {
 
 using duvrel::Extended;
+using duvrel::Hex;
 using duvrel::fuzz::Fail;
-using duvrel::fuzz::Hex;
 using duvrel::fuzz::Printable;
 
 std::string Show(const std::optional<Extended>& x) { return x ? Hex(*x) : "rejected"; }

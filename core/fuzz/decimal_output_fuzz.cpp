@@ -22,8 +22,8 @@
 
 namespace {
 
+using duvrel::Hex;
 using duvrel::fuzz::Fail;
-using duvrel::fuzz::Hex;
 using duvrel::fuzz::Printable;
 
 bool IsSignallingNaN(uint64_t bits) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "duvrel/extended.h"
+#include "hex_text.h"
 
 namespace duvrel::fuzz {
 
@@ -22,18 +23,6 @@ inline void Fail(const char* format, ...) {
   va_end(args);
   std::fputc('\n', stderr);
   std::abort();
-}
-
-inline std::string Hex(uint64_t bits) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%016" PRIX64, bits);
-  return buf;
-}
-
-inline std::string Hex(Extended x) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04X:%016" PRIX64, static_cast<unsigned>(x.signExp), x.signif);
-  return buf;
 }
 
 // The text with its bytes outside printable ASCII escaped, cut at 200 bytes.

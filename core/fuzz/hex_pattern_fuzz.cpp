@@ -11,9 +11,9 @@
 
 namespace {
 
+using duvrel::Hex;
 using duvrel::ValueRegister;
 using duvrel::fuzz::Fail;
-using duvrel::fuzz::Hex;
 using duvrel::fuzz::Printable;
 
 int DigitValue(char c) {

@@ -23,8 +23,8 @@ namespace {
 
 using duvrel::Extended;
 using duvrel::FpResult;
+using duvrel::Hex;
 using duvrel::fuzz::Fail;
-using duvrel::fuzz::Hex;
 
 // The register after the step, or the error's name when one was thrown.
 std::string StepOutcome(int32_t code, uint64_t bits) {

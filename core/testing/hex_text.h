@@ -1,4 +1,5 @@
-// Bit patterns as the failure messages of the core's tests print them.
+// Bit patterns as the failure messages of the core's tests and fuzz targets
+// print them.
 #pragma once
 
 #include <cinttypes>
