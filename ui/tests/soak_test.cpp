@@ -32,6 +32,7 @@
 #include "duvrel/hex_pattern.h"
 #include "duvrel/steps.h"
 #include "duvrel/value_register.h"
+#include "test_application.h"
 
 namespace {
 
@@ -649,11 +650,7 @@ void SoakTest::megabyteTexts() {
 }
 
 int main(int argc, char** argv) {
-  QApplication qt(argc, argv);
-  TApplication application(u"/usr/local/bin/duvrel"_qs);
-  QFont font;
-  font.setFamilies({u"IPAPGothic"_qs});
-  QApplication::setFont(font);
+  TestApplication application(argc, argv);
   SoakTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -6,13 +6,10 @@
 #include "Application.h"
 #include "application_test.h"
 #include "form_test.h"
+#include "test_application.h"
 
 int main(int argc, char** argv) {
-  QApplication qt(argc, argv);
-  TApplication application(u"/usr/local/bin/duvrel"_qs);
-  QFont font;
-  font.setFamilies({u"IPAPGothic"_qs});
-  QApplication::setFont(font);
+  TestApplication application(argc, argv);
 
   int failures = 0;
   {
