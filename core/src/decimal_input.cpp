@@ -44,18 +44,19 @@ constexpr int32_t kZeroScale = -5120;
 // where the two roundings per digit really happen.
 class DigitAccumulator {
  public:
-  // Takes in the digits from p on; returns where they end.
-  const char* Read(const char* p, const char* const end) {
+  // Takes in the digits, all "0" to "9".
+  void Read(std::string_view digits) {
+    const char* p = digits.data();
+    const char* const end = p + digits.size();
     // Any 19 digits form an integer below 10^19 < 2^64: the first 19 need
     // no overflow check.
     const char* const exact_end = p + std::min<std::ptrdiff_t>(exact_room_, end - p);
     const char* const start = p;
-    for (; p != exact_end && IsDigit(*p); ++p) {
+    for (; p != exact_end; ++p) {
       integer_ = integer_ * 10 + static_cast<unsigned>(*p - '0');
     }
     exact_room_ -= static_cast<int>(p - start);
-    for (; p != end && IsDigit(*p); ++p) Push(static_cast<unsigned>(*p - '0'));
-    return p;
+    for (; p != end; ++p) Push(static_cast<unsigned>(*p - '0'));
   }
 
   bool Overflowed() const { return overflowed_; }
@@ -118,64 +119,74 @@ FpResult<Extended> ApplyPowersOfTen(Extended x, uint32_t a) {
 
 }  // namespace
 
-Extended TextToExtended(std::string_view text, char decimal_mark) {
-  // The reader's own environment has every condition masked: the software
-  // arithmetic only reports conditions, and of those just an overflow of the
-  // wide range matters here, as a rejected text. Nothing is trapped, nothing
-  // is left behind.
+std::optional<DecimalNumber> ParseDecimalText(std::string_view text, char decimal_mark) {
   const char* p = text.data();
   const char* const end = p + text.size();
+  const auto digits_from = [&p, end] {
+    const char* const start = p;
+    while (p != end && IsDigit(*p)) ++p;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
+  };
 
   while (p != end && *p == ' ') ++p;
 
-  bool negative = false;
+  DecimalNumber number;
   if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
+    number.negative = *p == '-';
     ++p;
   }
 
   // The checks come in the order of the syntax (digits, then the mark), so a
   // mark that is itself a digit or a blank is still read the same way.
-  DigitAccumulator acc;
   const char* const mantissa_start = p;
-  p = acc.Read(p, end);
-  // A pointer difference: even a text of gigabytes of fraction digits is
-  // counted exactly.
-  int64_t fraction_digits = 0;
+  number.integer_digits = digits_from();
   if (p != end && *p == decimal_mark) {
     ++p;
-    const char* const fraction_start = p;
-    p = acc.Read(p, end);
-    fraction_digits = p - fraction_start;
+    number.fraction_digits = digits_from();
   }
-  if (p == mantissa_start) throw EConvertError(text);
+  if (p == mantissa_start) return std::nullopt;
 
-  int32_t exponent = 0;
-  bool negative_exponent = false;
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
+    bool negative_exponent = false;
     if (p != end && (*p == '+' || *p == '-')) {
       negative_exponent = *p == '-';
       ++p;
     }
+    int32_t exponent = 0;
     for (; p != end && IsDigit(*p) && exponent < kExponentReadLimit; ++p) {
       exponent = exponent * 10 + (*p - '0');
     }
+    number.exponent = negative_exponent ? -exponent : exponent;
   }
 
   while (p != end && *p == ' ') ++p;
-  if (p != end) throw EConvertError(text);
+  if (p != end) return std::nullopt;
+  return number;
+}
 
+Extended TextToExtended(std::string_view text, char decimal_mark) {
+  // The reader's own environment has every condition masked: the software
+  // arithmetic only reports conditions, and of those just an overflow of the
+  // wide range matters here, as a rejected text. Nothing is trapped, nothing
+  // is left behind.
+  const std::optional<DecimalNumber> number = ParseDecimalText(text, decimal_mark);
+  if (!number) throw EConvertError(text);
+
+  DigitAccumulator acc;
+  acc.Read(number->integer_digits);
+  acc.Read(number->fraction_digits);
   if (acc.Overflowed()) throw EConvertError(text);
 
-  // exponent <= 4999, so the scale is at most 4999; at the other end every
-  // scale from -5120 down gives the same +0, which also keeps it in range.
-  const int64_t scale =
-      std::max<int64_t>((negative_exponent ? -exponent : exponent) - fraction_digits, kZeroScale);
+  // The exponent is at most 4999, so the scale is too; at the other end every
+  // scale from -5120 down gives the same +0, which also keeps it in range. The
+  // fraction's length is a size: even gigabytes of digits are counted exactly.
+  const int64_t scale = std::max<int64_t>(
+      number->exponent - static_cast<int64_t>(number->fraction_digits.size()), kZeroScale);
   const FpResult<Extended> scaled = ScaleByPowerOfTen(acc.Value(), static_cast<int32_t>(scale));
   if (RaisedOverflow(scaled.conditions)) throw EConvertError(text);
 
-  return negative ? scaled.value.Negated() : scaled.value;
+  return number->negative ? scaled.value.Negated() : scaled.value;
 }
 
 FpResult<Extended> ScaleByPowerOfTen(Extended x, int32_t e) {

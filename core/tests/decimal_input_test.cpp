@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,36 @@ INSTANTIATE_TEST_SUITE_P(
                     // The exponent's leading zero keeps its value below 500 one digit
                     // longer, so all of "0500" is read.
                     StoreOverflow("1e0500")));
+
+// The parts that the syntax takes apart, which a second reader (one that
+// rounds correctly) reads from.
+TEST(ParseDecimalText, TakesTheTextApart) {
+  struct PartsCase {
+    const char* text;
+    bool negative;
+    const char* integer_digits;
+    const char* fraction_digits;
+    int32_t exponent;
+  };
+  const PartsCase cases[] = {
+      {" -12.50e+3 ", true, "12", "50", 3}, {"7", false, "7", "", 0},
+      {".e5", false, "", "", 5},             {"+.5", false, "", "5", 0},
+      {"0001e-0005", false, "0001", "", -5}, {"1e", false, "1", "", 0},
+      {"1e4999", false, "1", "", 4999},      {"-1e-0499", true, "1", "", -499},
+  };
+  for (const PartsCase& c : cases) {
+    const std::optional<DecimalNumber> n = ParseDecimalText(c.text);
+    ASSERT_TRUE(n.has_value()) << c.text;
+    EXPECT_EQ(n->negative, c.negative) << c.text;
+    EXPECT_EQ(n->integer_digits, c.integer_digits) << c.text;
+    EXPECT_EQ(n->fraction_digits, c.fraction_digits) << c.text;
+    EXPECT_EQ(n->exponent, c.exponent) << c.text;
+  }
+  EXPECT_EQ(ParseDecimalText("1,5", ',')->fraction_digits, "5");
+  for (const char* rejected : {"", "-", "1e5000", "1.5 x", "1,5"}) {
+    EXPECT_FALSE(ParseDecimalText(rejected).has_value()) << rejected;
+  }
+}
 
 // Through the wide result itself, where the two roundings of each mantissa
 // digit show before the store hides them.

@@ -2,11 +2,29 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "duvrel/extended.h"
 
 namespace duvrel {
+
+// A decimal text taken apart by the reader's syntax. Its value is
+//   (-1 if negative) x (integer_digits fraction_digits) x 10^(exponent - fraction_digits.size())
+// The two digit strings point into the text and hold only "0" to "9"; either
+// may be empty (not both, unless the text was just the mark: "." is zero).
+struct DecimalNumber {
+  bool negative = false;
+  std::string_view integer_digits;
+  std::string_view fraction_digits;
+  int32_t exponent = 0;  // the E part as read, |exponent| <= 4999
+};
+
+// The syntax of TextToExtended below, on its own: the parts of the text, or
+// nullopt where TextToExtended rejects the text for its syntax.
+//   " -12.50e+3 " -> {negative, "12", "50", 3},  ".e5" -> {"", "", 5},
+//   "1e5000" -> nullopt (the exponent stops at 500, a "0" is left over)
+std::optional<DecimalNumber> ParseDecimalText(std::string_view text, char decimal_mark = '.');
 
 // Reads [blanks][+|-][digits][mark digits][(E|e)[+|-][digits]][blanks], where
 // digits and mark together take at least one byte, and returns its value in
