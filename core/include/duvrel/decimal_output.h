@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "duvrel/extended.h"
+
 namespace duvrel {
 
 // The decimal text of x, 1 to 22 bytes:
@@ -14,5 +16,13 @@ namespace duvrel {
 // (0.5 -> "0,5" with ','). A signalling NaN throws EInvalidOp: the value is
 // loaded into the wide format before it is converted.
 std::string ValueToDecimalText(double x, char decimal_mark = '.');
+
+// The same text for an 80-bit value, its 18-digit intermediate computed
+// exactly; the scientific exponent can have four digits ("1.18973149535723E4932",
+// 23 bytes at most). An 80-bit signalling NaN is "NAN": the unit loads it
+// without a fault. An encoding the unit refuses as an operand (unnormal,
+// pseudo-infinity, pseudo-NaN) throws EInvalidOp, as its first product would;
+// a pseudo-denormal is read as exponent 1 and has its value.
+std::string ExtendedToDecimalText(Extended x, char decimal_mark = '.');
 
 }  // namespace duvrel

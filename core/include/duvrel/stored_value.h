@@ -1,0 +1,138 @@
+// One value in any of the three storage formats, and what an x87 program
+// with the window's control word does with it: read it from a decimal text or
+// a hexadecimal pattern, step it, show it. The window itself works on a
+// binary64 ValueRegister only; this is the same core for all three formats.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "duvrel/environment.h"
+#include "duvrel/extended.h"
+#include "duvrel/float_format.h"
+
+namespace duvrel {
+
+// The bits of one stored value. For binary32 and binary64 the pattern sits in
+// the low bits of Low() and High() is 0; for the 80-bit format Low() is the
+// significand (integer bit at bit 63) and High() the sign and exponent, as in
+// Extended. Any pattern may be held, every 80-bit encoding included.
+class StoredValue {
+ public:
+  constexpr StoredValue() = default;  // binary64 +0
+  static constexpr StoredValue Binary32(uint32_t bits) {
+    return StoredValue(FloatFormat::kBinary32, bits, 0);
+  }
+  static constexpr StoredValue Binary64(uint64_t bits) {
+    return StoredValue(FloatFormat::kBinary64, bits, 0);
+  }
+  static constexpr StoredValue Extended80(Extended x) {
+    return StoredValue(FloatFormat::kExtended, x.signif, x.signExp);
+  }
+
+  constexpr FloatFormat Format() const { return format_; }
+  constexpr uint64_t Low() const { return low_; }
+  constexpr uint16_t High() const { return high_; }
+  constexpr Extended AsExtended() const { return {low_, high_}; }  // the 80-bit format only
+
+  // Byte i, 0 the least significant, up to Info(Format()).bytes - 1.
+  constexpr uint8_t Byte(int i) const {
+    return static_cast<uint8_t>(i < 8 ? low_ >> (8 * i) : high_ >> (8 * (i - 8)));
+  }
+
+  friend constexpr bool operator==(StoredValue, StoredValue) = default;
+
+ private:
+  constexpr StoredValue(FloatFormat format, uint64_t low, uint16_t high)
+      : format_(format), low_(low), high_(high) {}
+
+  FloatFormat format_ = FloatFormat::kBinary64;
+  uint64_t low_ = 0;
+  uint16_t high_ = 0;
+};
+
+// What an encoding is. The last four occur in the 80-bit format only, whose
+// integer bit is stored and can disagree with the exponent.
+enum class ValueClass {
+  kZero,
+  kSubnormal,
+  kNormal,
+  kInfinity,
+  kQuietNaN,
+  kSignallingNaN,
+  kPseudoDenormal,  // exponent 0, integer bit 1: read as exponent 1 (denormal operand)
+  kUnnormal,        // exponent 1 to 7FFE, integer bit 0 (significand 0 included): invalid operand
+  kPseudoInfinity,  // exponent 7FFF, integer bit 0, fraction 0: invalid operand
+  kPseudoNaN,       // exponent 7FFF, integer bit 0, fraction not 0: invalid operand
+};
+
+ValueClass Classify(StoredValue v);
+
+// "zero", "subnormal", "normal", "infinity", "quiet NaN", "signalling NaN",
+// "pseudo-denormal", "unnormal", "pseudo-infinity", "pseudo-NaN".
+std::string_view ClassName(ValueClass c);
+
+// The stored fields, as they are in the pattern.
+struct StoredFields {
+  bool sign;
+  uint32_t exponent;  // the biased exponent field
+  uint64_t fraction;  // the significand's bits after the integer bit
+  bool integer_bit;   // stored (80-bit format) or implied: 1 exactly when the exponent field is not 0
+};
+
+StoredFields Fields(StoredValue v);
+
+// The pattern as upper-case hexadecimal digits, most significant byte first:
+// 8, 16 or 20 digits. Binary64 7.0 -> "401C000000000000".
+std::string HexView(StoredValue v);
+
+// The bits in groups of four, each group followed by one blank, as the
+// window's binary field shows them: 40, 80 or 100 characters.
+std::string BinaryView(StoredValue v);
+
+// The window's lenient decoding for a format of any width: the text is padded
+// on the right with "0" (or cut) to two digits per byte, and pair k of it
+// gives byte bytes - k by the pair rule of HexPairToByte. Never fails.
+//   ("3ff", kBinary32) -> 3FF00000, ("3fff8", kExtended) -> 3FFF8000000000000000
+StoredValue DecodeHexPattern(std::string_view text, FloatFormat format);
+
+// The x87 load (fld) of a stored value, exact. A binary32 or binary64
+// signalling NaN raises kInvalid and loads quieted; a denormal raises
+// kDenormal. An 80-bit pattern loads as it is, whatever its encoding, and
+// raises nothing (the unit checks 80-bit operands when it computes with them).
+FpResult<Extended> Load(StoredValue v);
+
+// The x87 store (fstp) into a format: rounded to nearest-even on the format's
+// grid, denormals included, overflow giving the infinity with kOverflow, a
+// signalling NaN stored quieted with kInvalid (binary32 and binary64). Into
+// the 80-bit format the store is exact and raises nothing.
+FpResult<StoredValue> Store(Extended x, FloatFormat format);
+
+// Load and Store with the conditions checked against the environment: a
+// trapped condition throws its error kind (EInvalidOp, EOverflow, ...) and
+// nothing is returned.
+Extended LoadValue(StoredValue v, FpEnvironment env = kProgramEnvironment);
+StoredValue StoreValue(Extended x, FloatFormat format, FpEnvironment env = kProgramEnvironment);
+
+// The window's step operation (codes 1 to 5, see steps.h) on a value of any
+// format: load, combine with 1 or 2 in the wide format (64-bit significand),
+// store back into the value's own format. Throws as the x87 unit would trap
+// under env, and then leaves v unchanged; any other code does nothing. On the
+// 80-bit format: a signalling NaN faults in the arithmetic, not at the load,
+// so "-x" (fchs) changes its sign without a fault; unnormals, pseudo-infinities
+// and pseudo-NaNs are invalid operands of +1, -1, x2 and /2.
+void StepValue(int32_t code, StoredValue& v, FpEnvironment env = kProgramEnvironment);
+
+// The same step with its exact result rounded once, straight to the value's
+// format (what a unit rounding to the format's own precision gives), for
+// comparison with the double rounding of StepValue. Faults as StepValue.
+void StepValueRoundedOnce(int32_t code, StoredValue& v, FpEnvironment env = kProgramEnvironment);
+
+// The window's 15-digit decimal text of the value (ValueToDecimalText and
+// ExtendedToDecimalText). Throws EInvalidOp where loading or computing with
+// the value faults: a binary32 or binary64 signalling NaN, an 80-bit
+// unnormal, pseudo-infinity or pseudo-NaN.
+std::string DecimalText(StoredValue v, char decimal_mark = '.');
+
+}  // namespace duvrel

@@ -1,0 +1,70 @@
+// What a stored value is, exactly: every digit of its value, the shortest
+// text that reads back to it, its C hex-float literal, its neighbours, and
+// the correctly rounded reading of a decimal text to hold against the x87's.
+// Exact arithmetic throughout (no floating-point operation), the same for
+// all three formats.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "duvrel/decimal_input.h"
+#include "duvrel/float_format.h"
+#include "duvrel/stored_value.h"
+
+namespace duvrel {
+
+// Every digit of the exact value, "." as the mark, no trailing zeros after
+// it; plain notation for values from 1e-7 to below 1e21, else "d.ddd...e-N" /
+// "e+N" scientific notation:
+//   binary64 0.1 -> "0.1000000000000000055511151231257827021181583404541015625"
+//   binary64 1e300 -> "1.0000000000000000525...e+300" (all 300-odd digits)
+//   -0 -> "-0", infinities "inf" / "-inf", NaNs "nan" / "-nan".
+// An 80-bit unnormal or pseudo-denormal has a value and gets its digits; a
+// pseudo-infinity or pseudo-NaN has none: nullopt.
+std::optional<std::string> ExactDecimal(StoredValue v);
+
+// The shortest decimal text that a correctly rounding reader (strtod, a C
+// compiler; ReadCorrectlyRounded below) reads back to the same value, written
+// as std::to_chars writes a double or float without a format: the fewest
+// digits, the one nearest the value among those, then the shorter of plain
+// and scientific notation. binary64 0.1 -> "0.1", 1e22 -> "1e+22",
+// 5e-324 -> "5e-324". Specials as for ExactDecimal; nullopt likewise.
+std::optional<std::string> ShortestDecimal(StoredValue v);
+
+// A C hex-float literal of the value:
+//   binary64 0.1 -> "0x1.999999999999ap-4", -2 -> "-0x1p+1", 0 -> "0x0p+0",
+//   smallest subnormal -> "0x0.0000000000001p-1022" (as std::to_chars with
+//   std::chars_format::hex writes it, with "0x" in front).
+// The 80-bit format writes its integer bit and 63 fraction bits as the
+// integer digit and 16 hex digits (the last one holding 3 bits and a 0):
+//   1/3 -> "0x1.5555555555555556p-2"; a denormal or pseudo-denormal "0x0."
+//   or "0x1." with p-16382; an unnormal "0x0.<fraction>p<exponent>".
+// Specials as for ExactDecimal; nullopt likewise.
+std::optional<std::string> HexFloat(StoredValue v);
+
+// The neighbours in the same format, by value (IEEE nextUp and nextDown):
+// +0 and -0 -> the smallest subnormal / its negative; the largest finite ->
+// infinity; -infinity's next up is the most negative finite. An 80-bit
+// non-canonical encoding has the neighbours of its value; a NaN or an encoding
+// without a value has none: nullopt.
+std::optional<StoredValue> NextUp(StoredValue v);
+std::optional<StoredValue> NextDown(StoredValue v);
+
+// The unit in the last place at the value: the distance from |v| to the next
+// value of greater magnitude (at the largest finite: to the one below it), a
+// positive value of the same format. nullopt for infinities and NaNs.
+std::optional<StoredValue> Ulp(StoredValue v);
+
+// How many representable values a lies above b (negative: below), counting
+// across zero (+0 and -0 are one value). Both in the same format and not
+// NaN; nullopt otherwise or when the count does not fit.
+std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b);
+
+// The decimal number correctly rounded to the format (nearest, ties to even,
+// denormals included; beyond the range, the infinity of its sign), as strtod
+// and C compilers read it.
+StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format);
+
+}  // namespace duvrel
