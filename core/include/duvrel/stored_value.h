@@ -78,7 +78,9 @@ struct StoredFields {
   bool sign;
   uint32_t exponent;  // the biased exponent field
   uint64_t fraction;  // the significand's bits after the integer bit
-  bool integer_bit;   // stored (80-bit format) or implied: 1 exactly when the exponent field is not 0
+  // Stored in the 80-bit format; implied in the others, where it is 1
+  // exactly when the exponent field is not 0.
+  bool integer_bit;
 };
 
 StoredFields Fields(StoredValue v);
