@@ -18,29 +18,32 @@
 #include <bit>
 #include <utility>
 
+#include "duvrel/binary_bits.h"
+#include "uint128.h"
+
 namespace duvrel {
 
 namespace {
 
-__extension__ typedef unsigned __int128 Uint128;
-
 constexpr int kMaxBiased = 0x7FFF;
-constexpr uint64_t kBinary64FractionMask = (uint64_t{1} << 52) - 1;
-constexpr uint64_t kBinary64ExponentMask = uint64_t{0x7FF} << 52;
-constexpr uint64_t kBinary64SignBit = uint64_t{1} << 63;
-// A binary64 exponent field e stands for the same power of two as the wide
-// exponent field e + kBinary64ToWideBias (1023 against 16383).
-constexpr int kBinary64ToWideBias = Extended::kBias - 1023;
 
 // Where a rounded result has to fit: significand bits, and the smallest and
 // largest exponent field of a normal number, both in the wide bias.
 struct Format {
   int precision;
-  int minExp;
-  int maxExp;
+  int min_exp;
+  int max_exp;
 };
 constexpr Format kWideFormat{64, 1, kMaxBiased - 1};
-constexpr Format kBinary64Format{53, 1 + kBinary64ToWideBias, 2046 + kBinary64ToWideBias};
+
+// A binary format's exponent field e stands for the same power of two as the
+// wide exponent field e + kToWideBias<B> (16383 - 1023 for binary64).
+template <typename B>
+constexpr int kToWideBias = Extended::kBias - B::kBias;
+
+template <typename B>
+constexpr Format kBinaryFormat{B::kPrecision, 1 + kToWideBias<B>,
+                               B::kMaxBiasedExponent - 1 + kToWideBias<B>};
 
 // The invalid operation's masked response, the "real indefinite".
 constexpr Extended kIndefinite{0xC000000000000000, 0xFFFF};
@@ -105,8 +108,8 @@ Normalized Normalize(Extended x) {
   return {1 - shift, x.signif << shift};
 }
 
-// A rounded value: the exponent field in the wide bias (format.minExp - 1 for
-// a denormal, format.maxExp + 1 for an infinity) and the significand in the
+// A rounded value: the exponent field in the wide bias (format.min_exp - 1 for
+// a denormal, format.max_exp + 1 for an infinity) and the significand in the
 // upper bits of sig, integer bit at bit 63, the bits below the precision zero.
 struct Rounded {
   int exp;
@@ -130,26 +133,26 @@ template <const Format& format>
 Rounded RoundPack(int exp, Uint128 sig) {
   constexpr int dropped = 128 - format.precision;
   constexpr Uint128 half = Uint128{1} << (dropped - 1);
-  constexpr Uint128 dropMask = (Uint128{1} << dropped) - 1;
+  constexpr Uint128 drop_mask = (Uint128{1} << dropped) - 1;
   FpConditions conditions;
   bool tiny = false;
-  if (exp < format.minExp) {
+  if (exp < format.min_exp) {
     // With an unbounded exponent only one binade below the smallest normal
     // can round up into it: when the kept bits are all ones and the rest is
     // at least half (a tie rounds up then, since all ones is odd).
-    const bool roundsToMinNormal = exp == format.minExp - 1 && sig + half < sig;
-    tiny = !roundsToMinNormal;
-    sig = ShiftRightJam(sig, format.minExp - exp);
-    exp = format.minExp;
+    const bool rounds_to_min_normal = exp == format.min_exp - 1 && sig + half < sig;
+    tiny = !rounds_to_min_normal;
+    sig = ShiftRightJam(sig, format.min_exp - exp);
+    exp = format.min_exp;
   }
-  const Uint128 rest = sig & dropMask;
+  const Uint128 rest = sig & drop_mask;
   if (rest != 0) {
     conditions |= FpCondition::kInexact;
     if (tiny) conditions |= FpCondition::kUnderflow;
-    const bool lastKeptOdd = ((sig >> dropped) & 1) != 0;
-    sig &= ~dropMask;
-    if (rest > half || (rest == half && lastKeptOdd)) {
-      sig += dropMask + 1;
+    const bool last_kept_odd = ((sig >> dropped) & 1) != 0;
+    sig &= ~drop_mask;
+    if (rest > half || (rest == half && last_kept_odd)) {
+      sig += drop_mask + 1;
       if (sig == 0) {  // carried out of the top: the next binade
         sig = Uint128{1} << 127;
         ++exp;
@@ -157,13 +160,13 @@ Rounded RoundPack(int exp, Uint128 sig) {
     }
   }
   if ((sig >> 127) == 0) {
-    // Denormal or zero; a denormal that rounded up to 2^minExp has its
+    // Denormal or zero; a denormal that rounded up to 2^min_exp has its
     // integer bit set again and is normal.
-    return {format.minExp - 1, static_cast<uint64_t>(sig >> 64), conditions};
+    return {format.min_exp - 1, static_cast<uint64_t>(sig >> 64), conditions};
   }
-  if (exp > format.maxExp) {
+  if (exp > format.max_exp) {
     conditions |= FpCondition::kOverflow | FpCondition::kInexact;
-    return {format.maxExp + 1, Extended::kIntegerBit, conditions};
+    return {format.max_exp + 1, Extended::kIntegerBit, conditions};
   }
   return {exp, static_cast<uint64_t>(sig >> 64), conditions};
 }
@@ -209,56 +212,90 @@ FpResult<Extended> AddSigned(Extended a, Extended b) {
   if (a.IsZero()) return {b, denormal};
 
   // A denormal is 0.f * 2^(1 - kBias): exponent field 1 without integer bit.
-  int expA = a.BiasedExponent() == 0 ? 1 : a.BiasedExponent();
-  int expB = b.BiasedExponent() == 0 ? 1 : b.BiasedExponent();
-  bool signA = a.Sign();
-  uint64_t sigA = a.signif, sigB = b.signif;
-  if (expA < expB || (expA == expB && sigA < sigB)) {
-    std::swap(expA, expB);
-    std::swap(sigA, sigB);
-    signA = b.Sign();
+  int exp_a = a.BiasedExponent() == 0 ? 1 : a.BiasedExponent();
+  int exp_b = b.BiasedExponent() == 0 ? 1 : b.BiasedExponent();
+  bool sign_a = a.Sign();
+  uint64_t sig_a = a.signif, sig_b = b.signif;
+  if (exp_a < exp_b || (exp_a == exp_b && sig_a < sig_b)) {
+    std::swap(exp_a, exp_b);
+    std::swap(sig_a, sig_b);
+    sign_a = b.Sign();
   }
   // Both significands start at bit 126, leaving bit 127 for the carry of a
   // sum; 63 bits below them keep the shifted-out part of the smaller one
   // exactly enough for a correctly rounded difference (sticky in bit 0).
-  const Uint128 big = Uint128{sigA} << 63;
-  const Uint128 small = ShiftRightJam(Uint128{sigB} << 63, expA - expB);
+  const Uint128 big = Uint128{sig_a} << 63;
+  const Uint128 small = ShiftRightJam(Uint128{sig_b} << 63, exp_a - exp_b);
   FpResult<Extended> r;
   if (a.Sign() == b.Sign()) {
-    r = NormalizeRoundPack(signA, expA + 1, big + small);
+    r = NormalizeRoundPack(sign_a, exp_a + 1, big + small);
   } else {
     if (big == small) return {Zero(false), denormal};  // x - x is +0 when rounding to nearest
-    r = NormalizeRoundPack(signA, expA + 1, big - small);
+    r = NormalizeRoundPack(sign_a, exp_a + 1, big - small);
   }
   r.conditions |= denormal;
   return r;
 }
 
-}  // namespace
-
-FpResult<Extended> LoadBinary64(uint64_t bits) {
-  const bool negative = (bits & kBinary64SignBit) != 0;
-  const int exp = static_cast<int>((bits & kBinary64ExponentMask) >> 52);
-  const uint64_t fraction = bits & kBinary64FractionMask;
-  const uint16_t sign = SignBits(negative);
-  if (exp == 0x7FF) {
-    if (fraction == 0) return {Infinity(negative), {}};
-    const Extended nan{Extended::kIntegerBit | (fraction << 11),
+// A binary32 or binary64 pattern in the wide format, exact: the fraction
+// moves up below the explicit integer bit. A signalling NaN raises invalid
+// and loads quieted; a denormal raises the denormal operand condition and
+// becomes a normal wide number.
+template <typename B>
+FpResult<Extended> LoadBinary(typename B::Pattern pattern) {
+  constexpr int kFractionShift = 63 - B::kFractionBits;
+  const B bits(pattern);
+  const uint16_t sign = SignBits(bits.Sign());
+  const uint64_t fraction = bits.Fraction();
+  if (bits.IsSpecial()) {
+    if (fraction == 0) return {Infinity(bits.Sign()), {}};
+    const Extended nan{Extended::kIntegerBit | (fraction << kFractionShift),
                        static_cast<uint16_t>(sign | kMaxBiased)};
-    if (IsSignalling(nan)) return {Quieted(nan), FpCondition::kInvalid};
+    if (bits.IsSignallingNaN()) return {Quieted(nan), FpCondition::kInvalid};
     return {nan, {}};
   }
-  if (exp == 0) {
-    if (fraction == 0) return {Zero(negative), {}};
-    // fraction * 2^-1074: move the leading one to bit 63.
+  if (bits.BiasedExponent() == 0) {
+    if (fraction == 0) return {Zero(bits.Sign()), {}};
+    // fraction x 2^kDenormalExponent: move the leading one to bit 63.
     const int shift = std::countl_zero(fraction);
-    const int wideExp = 1 + kBinary64ToWideBias - (shift - 11);
-    return {{fraction << shift, static_cast<uint16_t>(sign | wideExp)}, FpCondition::kDenormal};
+    const int wide_exp = B::kDenormalExponent + 63 - shift + Extended::kBias;
+    return {{fraction << shift, static_cast<uint16_t>(sign | wide_exp)}, FpCondition::kDenormal};
   }
-  return {{Extended::kIntegerBit | (fraction << 11),
-           static_cast<uint16_t>(sign | (exp + kBinary64ToWideBias))},
+  return {{Extended::kIntegerBit | (fraction << kFractionShift),
+           static_cast<uint16_t>(sign | (bits.BiasedExponent() + kToWideBias<B>))},
           {}};
 }
+
+// A wide value rounded into a binary format: nearest-even on the format's
+// grid, denormals included, RoundPack's overflow and underflow.
+template <typename B>
+FpResult<typename B::Pattern> StoreBinary(Extended x) {
+  using Pattern = typename B::Pattern;
+  constexpr int kFractionShift = 63 - B::kFractionBits;
+  const Pattern sign = x.Sign() ? B::kSignMask : 0;
+  if (x.IsNaN()) {
+    // The quiet bit (signif bit 62) becomes the highest fraction bit; the
+    // lowest bits of the payload are cut off.
+    const Pattern fraction =
+        static_cast<Pattern>((x.signif | Extended::kQuietBit) >> kFractionShift) & B::kFractionMask;
+    const FpConditions conditions =
+        IsSignalling(x) ? FpConditions(FpCondition::kInvalid) : FpConditions();
+    return {static_cast<Pattern>(sign | B::kExponentMask | fraction), conditions};
+  }
+  if (x.IsInf()) return {static_cast<Pattern>(sign | B::kExponentMask), {}};
+  if (x.IsZero()) return {sign, {}};
+  const Normalized n = Normalize(x);
+  const Rounded r = RoundPack<kBinaryFormat<B>>(n.exp, Uint128{n.sig} << 64);
+  // Rounded exponent fields run from 0 (denormal or zero) to the all-ones
+  // field (infinity) in the format's bias, the integer bit at bit 63.
+  const Pattern exp = static_cast<Pattern>(r.exp - kToWideBias<B>);
+  const Pattern fraction = static_cast<Pattern>(r.sig >> kFractionShift) & B::kFractionMask;
+  return {static_cast<Pattern>(sign | (exp << B::kFractionBits) | fraction), r.conditions};
+}
+
+}  // namespace
+
+FpResult<Extended> LoadBinary64(uint64_t bits) { return LoadBinary<Binary64Bits>(bits); }
 
 FpResult<Extended> Add(Extended a, Extended b) {
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
@@ -325,25 +362,7 @@ FpResult<Extended> Divide(Extended a, Extended b) {
   return r;
 }
 
-FpResult<uint64_t> StoreBinary64(Extended x) {
-  const uint64_t sign = x.Sign() ? kBinary64SignBit : 0;
-  if (x.IsNaN()) {
-    // The quiet bit (signif bit 62) becomes fraction bit 51; the lowest 11
-    // bits of the payload are cut off.
-    const uint64_t fraction = ((x.signif | Extended::kQuietBit) >> 11) & kBinary64FractionMask;
-    const FpConditions conditions =
-        IsSignalling(x) ? FpConditions(FpCondition::kInvalid) : FpConditions();
-    return {sign | kBinary64ExponentMask | fraction, conditions};
-  }
-  if (x.IsInf()) return {sign | kBinary64ExponentMask, {}};
-  if (x.IsZero()) return {sign, {}};
-  const Normalized n = Normalize(x);
-  const Rounded r = RoundPack<kBinary64Format>(n.exp, Uint128{n.sig} << 64);
-  // Rounded exponent fields run from 0 (denormal or zero) to 2047 (infinity)
-  // in the binary64 bias, the significand's integer bit at bit 63.
-  const uint64_t exp = static_cast<uint64_t>(r.exp - kBinary64ToWideBias);
-  return {sign | (exp << 52) | ((r.sig >> 11) & kBinary64FractionMask), r.conditions};
-}
+FpResult<uint64_t> StoreBinary64(Extended x) { return StoreBinary<Binary64Bits>(x); }
 
 Extended ExtendedFromUint64(uint64_t n) {
   if (n == 0) return Zero(false);

@@ -22,7 +22,7 @@ constexpr FpCondition U = FpCondition::kUnderflow;
 constexpr FpCondition P = FpCondition::kInexact;
 
 // Written in the order the pattern is read: sign and exponent, significand.
-constexpr Extended W(uint16_t signExp, uint64_t signif) { return {signif, signExp}; }
+constexpr Extended W(uint16_t sign_exp, uint64_t signif) { return {signif, sign_exp}; }
 
 std::string Describe(Extended x, FpConditions c) {
   char buf[32];

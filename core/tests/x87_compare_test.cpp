@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
@@ -89,32 +90,33 @@ class OperandSource {
   }
 
   uint64_t Binary64() {
-    const uint64_t sign = Coin() ? uint64_t{1} << 63 : 0;
-    const uint64_t fraction = Significand() >> 12;
-    auto withExp = [&](uint64_t exp) { return sign | (exp << 52) | fraction; };
+    using B = Binary64Bits;
+    const bool sign = Coin();
+    const uint64_t fraction = Significand() >> (64 - B::kFractionBits);
+    auto with_exp = [&](int exp) { return B::FromFields(sign, exp, fraction).AsBits(); };
     switch (Below(11)) {
       case 0:
-        return sign;  // zero
+        return B::FromFields(sign, 0, 0).AsBits();  // zero
       case 1:
-        return sign | (fraction != 0 ? fraction : 1);  // denormal
+        return B::FromFields(sign, 0, fraction != 0 ? fraction : 1).AsBits();  // denormal
       case 2:
-        return withExp(1);
+        return with_exp(1);
       case 3:
-        return withExp(0x7FE);
+        return with_exp(B::kMaxBiasedExponent - 1);
       case 4:
-        return sign | (uint64_t{0x7FF} << 52);  // infinity
+        return B::FromFields(sign, B::kMaxBiasedExponent, 0).AsBits();  // infinity
       case 5:
-        return withExp(0x7FF) | (uint64_t{1} << 51);  // quiet NaN
-      case 6: {                                       // signalling NaN
-        const uint64_t payload = fraction & ~(uint64_t{1} << 51);
-        return sign | (uint64_t{0x7FF} << 52) | (payload != 0 ? payload : 1);
+        return with_exp(B::kMaxBiasedExponent) | B::kQuietBit;  // quiet NaN
+      case 6: {                                                 // signalling NaN
+        const uint64_t payload = fraction & ~B::kQuietBit;
+        return B::FromFields(sign, B::kMaxBiasedExponent, payload != 0 ? payload : 1).AsBits();
       }
       case 7:  // next to 1: where +1 and -1 round twice
-        return withExp(0x3FF - 80 + Below(90));
+        return with_exp(B::kBias - 80 + Below(90));
       case 8:  // from 2^52 to 2^55: where +1 and -1 are ties or vanish
-        return withExp(0x433 + Below(4) - 1);
+        return with_exp(B::kBias + B::kFractionBits + Below(4) - 1);
       case 9:
-        return withExp(1 + Below(0x7FE));
+        return with_exp(1 + Below(B::kMaxBiasedExponent - 1));
       default:
         return Bits();
     }

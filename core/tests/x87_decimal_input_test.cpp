@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/decimal_input.h"
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
@@ -199,7 +200,7 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
     }
     if (overflowed) {
       ++store_overflow;
-    } else if ((reg.Bits() & 0x7FF0000000000000) == 0) {
+    } else if (Binary64Bits(reg.Bits()).BiasedExponent() == 0) {
       ++below_normal;
     } else {
       ++normal;
