@@ -1,18 +1,36 @@
 // Software model of the x87 arithmetic with every exception masked, 64-bit
 // precision control and rounding to nearest-even.
 //
-// Every operation follows the same plan: sort out the special operands (NaNs,
-// infinities, zeros), form the exact result (or a 128-bit approximation whose
-// lowest bit is "sticky": set when anything non-zero was shifted out), then
-// hand it to RoundPack, the one place where rounding, underflow and overflow
-// are decided. RoundPack takes the target precision and exponent range, so
-// the store into binary64 is the same routine with 53 bits and the binary64
-// range: rounding x + 1 to 64 bits and then storing it is the x87's double
-// rounding, two explicit steps.
+// Every operation follows the same plan: sort out the special operands
+// (unsupported encodings, NaNs, infinities, zeros), form the exact result (or
+// a 128-bit approximation whose lowest bit is "sticky": set when anything
+// non-zero was shifted out), then hand it to RoundPack, the one place where
+// rounding, underflow and overflow are decided. RoundPack takes the target
+// precision and exponent range, so the store into binary64 is the same
+// routine with 53 bits and the binary64 range: rounding x + 1 to 64 bits and
+// then storing it is the x87's double rounding, two explicit steps. The same
+// operations with the binary32 or binary64 range as their target give the
+// once-rounded results to compare it with.
 //
-// Inputs are assumed canonical: the integer bit is set exactly when the
-// exponent field is not zero. Unnormals, pseudo-denormals, pseudo-NaNs and
-// pseudo-infinities are never produced by this program and are not modelled.
+// The 80-bit encodings that disagree with their exponent, as the x87 unit
+// (since the 387) treats them; found by running every class against every
+// other on the hardware (core/testing):
+// - Unsupported: an unnormal (exponent 1 to 7FFE, integer bit clear, pseudo-
+//   zeros with significand 0 included), a pseudo-infinity or a pseudo-NaN
+//   (exponent 7FFF, integer bit clear). As either operand of an addition,
+//   subtraction, multiplication or division it is an invalid operation, and
+//   it outranks everything else: the result is the real indefinite with
+//   invalid alone, whatever the other operand (a NaN, signalling or quiet, a
+//   denormal, a zero or another unsupported encoding). Stored into binary32
+//   or binary64 it is invalid too, and the format's indefinite is stored.
+// - Pseudo-denormal (exponent 0, integer bit set): read as a denormal whose
+//   exponent field is 1, i.e. signif x 2^(1 - 16383 - 63), which is at least
+//   the smallest normal. It raises the denormal-operand condition exactly
+//   where a denormal would, and every result is canonical: 0 + x gives x with
+//   exponent field 1.
+// - Loading (fldt), storing into the 80-bit format (fstpt) and changing the
+//   sign (fchs) copy any pattern and raise nothing; only arithmetic and the
+//   narrowing stores look at the encoding.
 #include "duvrel/extended.h"
 
 #include <bit>
@@ -50,7 +68,12 @@ constexpr Extended kIndefinite{0xC000000000000000, 0xFFFF};
 
 constexpr uint16_t SignBits(bool negative) { return negative ? Extended::kSignBit : 0; }
 
+// A denormal or a pseudo-denormal: what raises the denormal-operand condition.
 constexpr bool IsDenormal(Extended x) { return x.BiasedExponent() == 0 && x.signif != 0; }
+// An unnormal, pseudo-infinity or pseudo-NaN: see the top of this file.
+constexpr bool IsUnsupported(Extended x) {
+  return x.BiasedExponent() != 0 && (x.signif & Extended::kIntegerBit) == 0;
+}
 constexpr bool IsSignalling(Extended x) {
   return x.IsNaN() && (x.signif & Extended::kQuietBit) == 0;
 }
@@ -171,13 +194,49 @@ Rounded RoundPack(int exp, Uint128 sig) {
   return {exp, static_cast<uint64_t>(sig >> 64), conditions};
 }
 
+// A rounded result as a canonical wide value. In the wide format it is the
+// pattern itself; a binary32 or binary64 result is moved into the wide
+// exponent range, where its denormals are normal numbers.
+template <const Format& format>
+[[gnu::always_inline]] inline Extended Pack(bool negative, Rounded r) {
+  const uint16_t sign = SignBits(negative);
+  if constexpr (&format == &kWideFormat) {
+    return {r.sig, static_cast<uint16_t>(sign | r.exp)};
+  } else {
+    if (r.exp > format.max_exp) return Infinity(negative);
+    if (r.sig == 0) return Zero(negative);
+    // A denormal of the format stands for sig x 2^(min_exp - kBias - 63).
+    const int shift = r.exp < format.min_exp ? std::countl_zero(r.sig) : 0;
+    const int exp = r.exp < format.min_exp ? format.min_exp - shift : r.exp;
+    return {r.sig << shift, static_cast<uint16_t>(sign | exp)};
+  }
+}
+
 // Normalizes a non-zero exact result sig * 2^(exp - kBias - 127) and rounds it
-// to the wide format.
+// to the format.
+template <const Format& format>
 [[gnu::always_inline]] inline FpResult<Extended> NormalizeRoundPack(bool negative, int exp,
                                                                     Uint128 sig) {
   const int shift = CountLeadingZeros(sig);
-  const Rounded r = RoundPack<kWideFormat>(exp - shift, sig << shift);
-  return {{r.sig, static_cast<uint16_t>(SignBits(negative) | r.exp)}, r.conditions};
+  const Rounded r = RoundPack<format>(exp - shift, sig << shift);
+  return {Pack<format>(negative, r), r.conditions};
+}
+
+// A finite non-zero operand that is the exact result (x + 0), with the
+// conditions its rounding raises besides those already raised. In the wide
+// format only a pseudo-denormal changes: it gets its canonical exponent 1.
+template <const Format& format>
+FpResult<Extended> Exact(Extended x, FpConditions raised) {
+  if constexpr (&format == &kWideFormat) {
+    if (x.BiasedExponent() == 0 && (x.signif & Extended::kIntegerBit) != 0) {
+      x.signExp = static_cast<uint16_t>(x.signExp | 1);
+    }
+    return {x, raised};
+  } else {
+    const Normalized n = Normalize(x);
+    const Rounded r = RoundPack<format>(n.exp, Uint128{n.sig} << 64);
+    return {Pack<format>(x.Sign(), r), raised | r.conditions};
+  }
 }
 
 // The result of an operation with a NaN operand, as the x87 chooses it: a
@@ -200,6 +259,8 @@ FpResult<Extended> PropagateNaN(Extended a, Extended b) {
   return {Quieted(pick), conditions};
 }
 
+// a + b for operands that are neither unsupported nor NaNs.
+template <const Format& format>
 FpResult<Extended> AddSigned(Extended a, Extended b) {
   const FpConditions denormal = DenormalOperands(a, b);
   if (a.IsInf()) {
@@ -208,10 +269,11 @@ FpResult<Extended> AddSigned(Extended a, Extended b) {
   }
   if (b.IsInf()) return {b, denormal};
   if (a.IsZero() && b.IsZero()) return {Zero(a.Sign() && b.Sign()), {}};
-  if (b.IsZero()) return {a, denormal};
-  if (a.IsZero()) return {b, denormal};
+  if (b.IsZero()) return Exact<format>(a, denormal);
+  if (a.IsZero()) return Exact<format>(b, denormal);
 
-  // A denormal is 0.f * 2^(1 - kBias): exponent field 1 without integer bit.
+  // A denormal is 0.f * 2^(1 - kBias): exponent field 1 without integer bit;
+  // a pseudo-denormal the same with it.
   int exp_a = a.BiasedExponent() == 0 ? 1 : a.BiasedExponent();
   int exp_b = b.BiasedExponent() == 0 ? 1 : b.BiasedExponent();
   bool sign_a = a.Sign();
@@ -228,10 +290,10 @@ FpResult<Extended> AddSigned(Extended a, Extended b) {
   const Uint128 small = ShiftRightJam(Uint128{sig_b} << 63, exp_a - exp_b);
   FpResult<Extended> r;
   if (a.Sign() == b.Sign()) {
-    r = NormalizeRoundPack(sign_a, exp_a + 1, big + small);
+    r = NormalizeRoundPack<format>(sign_a, exp_a + 1, big + small);
   } else {
     if (big == small) return {Zero(false), denormal};  // x - x is +0 when rounding to nearest
-    r = NormalizeRoundPack(sign_a, exp_a + 1, big - small);
+    r = NormalizeRoundPack<format>(sign_a, exp_a + 1, big - small);
   }
   r.conditions |= denormal;
   return r;
@@ -267,12 +329,17 @@ FpResult<Extended> LoadBinary(typename B::Pattern pattern) {
 }
 
 // A wide value rounded into a binary format: nearest-even on the format's
-// grid, denormals included, RoundPack's overflow and underflow.
+// grid, denormals included, RoundPack's overflow and underflow. An
+// unsupported encoding stores the format's indefinite and raises invalid.
 template <typename B>
 FpResult<typename B::Pattern> StoreBinary(Extended x) {
   using Pattern = typename B::Pattern;
   constexpr int kFractionShift = 63 - B::kFractionBits;
   const Pattern sign = x.Sign() ? B::kSignMask : 0;
+  if (IsUnsupported(x)) {
+    return {static_cast<Pattern>(B::kSignMask | B::kExponentMask | B::kQuietBit),
+            FpCondition::kInvalid};
+  }
   if (x.IsNaN()) {
     // The quiet bit (signif bit 62) becomes the highest fraction bit; the
     // lowest bits of the payload are cut off.
@@ -293,23 +360,25 @@ FpResult<typename B::Pattern> StoreBinary(Extended x) {
   return {static_cast<Pattern>(sign | (exp << B::kFractionBits) | fraction), r.conditions};
 }
 
-}  // namespace
-
-FpResult<Extended> LoadBinary64(uint64_t bits) { return LoadBinary<Binary64Bits>(bits); }
-
-FpResult<Extended> Add(Extended a, Extended b) {
+template <const Format& format>
+FpResult<Extended> AddIn(Extended a, Extended b) {
+  if (IsUnsupported(a) || IsUnsupported(b)) return {kIndefinite, FpCondition::kInvalid};
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
-  return AddSigned(a, b);
+  return AddSigned<format>(a, b);
 }
 
-FpResult<Extended> Subtract(Extended a, Extended b) {
+template <const Format& format>
+FpResult<Extended> SubtractIn(Extended a, Extended b) {
+  if (IsUnsupported(a) || IsUnsupported(b)) return {kIndefinite, FpCondition::kInvalid};
   // The NaN is chosen before b's sign is changed: a NaN operand comes through
   // with its own sign.
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
-  return AddSigned(a, b.Negated());
+  return AddSigned<format>(a, b.Negated());
 }
 
-FpResult<Extended> Multiply(Extended a, Extended b) {
+template <const Format& format>
+FpResult<Extended> MultiplyIn(Extended a, Extended b) {
+  if (IsUnsupported(a) || IsUnsupported(b)) return {kIndefinite, FpCondition::kInvalid};
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
   const bool negative = a.Sign() != b.Sign();
   const FpConditions denormal = DenormalOperands(a, b);
@@ -320,13 +389,15 @@ FpResult<Extended> Multiply(Extended a, Extended b) {
   if (a.IsZero() || b.IsZero()) return {Zero(negative), denormal};
   const Normalized na = Normalize(a), nb = Normalize(b);
   // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
-  FpResult<Extended> r =
-      NormalizeRoundPack(negative, na.exp + nb.exp - Extended::kBias + 1, Uint128{na.sig} * nb.sig);
+  FpResult<Extended> r = NormalizeRoundPack<format>(negative, na.exp + nb.exp - Extended::kBias + 1,
+                                                    Uint128{na.sig} * nb.sig);
   r.conditions |= denormal;
   return r;
 }
 
-FpResult<Extended> Divide(Extended a, Extended b) {
+template <const Format& format>
+FpResult<Extended> DivideIn(Extended a, Extended b) {
+  if (IsUnsupported(a) || IsUnsupported(b)) return {kIndefinite, FpCondition::kInvalid};
   if (a.IsNaN() || b.IsNaN()) return PropagateNaN(a, b);
   const bool negative = a.Sign() != b.Sign();
   const FpConditions denormal = DenormalOperands(a, b);
@@ -357,9 +428,52 @@ FpResult<Extended> Divide(Extended a, Extended b) {
                                    static_cast<uint64_t>(dividend), nb.sig, &remainder);
   const uint64_t low = DivideWord(remainder, 0, nb.sig, &remainder);
   const Uint128 quotient = (Uint128{high} << 64) | low | (remainder != 0 ? 1 : 0);
-  FpResult<Extended> r = NormalizeRoundPack(negative, exp, quotient);
+  FpResult<Extended> r = NormalizeRoundPack<format>(negative, exp, quotient);
   r.conditions |= denormal;
   return r;
+}
+
+using Operation = FpResult<Extended> (*)(Extended, Extended);
+
+// The instance of an operation that rounds to the format's range.
+FpResult<Extended> InFormat(FloatFormat format, Extended a, Extended b, Operation in_binary32,
+                            Operation in_binary64, Operation in_wide) {
+  switch (format) {
+    case FloatFormat::kBinary32:
+      return in_binary32(a, b);
+    case FloatFormat::kBinary64:
+      return in_binary64(a, b);
+    case FloatFormat::kExtended:
+      break;
+  }
+  return in_wide(a, b);
+}
+
+constexpr const Format& kBinary32Format = kBinaryFormat<Binary32Bits>;
+constexpr const Format& kBinary64Format = kBinaryFormat<Binary64Bits>;
+
+}  // namespace
+
+FpResult<Extended> LoadBinary32(uint32_t bits) { return LoadBinary<Binary32Bits>(bits); }
+FpResult<Extended> LoadBinary64(uint64_t bits) { return LoadBinary<Binary64Bits>(bits); }
+FpResult<uint32_t> StoreBinary32(Extended x) { return StoreBinary<Binary32Bits>(x); }
+
+FpResult<Extended> Add(Extended a, Extended b) { return AddIn<kWideFormat>(a, b); }
+FpResult<Extended> Subtract(Extended a, Extended b) { return SubtractIn<kWideFormat>(a, b); }
+FpResult<Extended> Multiply(Extended a, Extended b) { return MultiplyIn<kWideFormat>(a, b); }
+FpResult<Extended> Divide(Extended a, Extended b) { return DivideIn<kWideFormat>(a, b); }
+
+FpResult<Extended> Add(Extended a, Extended b, FloatFormat format) {
+  return InFormat(format, a, b, AddIn<kBinary32Format>, AddIn<kBinary64Format>, Add);
+}
+FpResult<Extended> Subtract(Extended a, Extended b, FloatFormat format) {
+  return InFormat(format, a, b, SubtractIn<kBinary32Format>, SubtractIn<kBinary64Format>, Subtract);
+}
+FpResult<Extended> Multiply(Extended a, Extended b, FloatFormat format) {
+  return InFormat(format, a, b, MultiplyIn<kBinary32Format>, MultiplyIn<kBinary64Format>, Multiply);
+}
+FpResult<Extended> Divide(Extended a, Extended b, FloatFormat format) {
+  return InFormat(format, a, b, DivideIn<kBinary32Format>, DivideIn<kBinary64Format>, Divide);
 }
 
 FpResult<uint64_t> StoreBinary64(Extended x) { return StoreBinary<Binary64Bits>(x); }
