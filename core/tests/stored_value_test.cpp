@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include "duvrel/steps.h"
 #include "duvrel/value_register.h"
 #include "hex_text.h"
+#include "operand_source.h"
 #include "step_outcome.h"
 
 namespace duvrel {
@@ -258,6 +261,61 @@ TEST(StepValue, StoresTheMaskedResponsesWhenNothingIsTrapped) {
       {kStepNegate, StoredValue::Binary32(0x7F800001), "FFC00001", nullptr},
   };
   CheckSteps(std::begin(cases), std::end(cases), kAllMaskedEnvironment);
+}
+
+// A step done once in the processor's own float or double arithmetic, which
+// rounds every result straight to its format: the outcome that
+// StepValueRoundedOnce must give, with the program's traps.
+template <typename T, typename B>
+std::string NativeOutcome(int32_t code, typename B::Pattern bits) {
+  const B pattern(bits);
+  if (pattern.IsSignallingNaN()) return "EInvalidOp";
+  volatile T x = std::bit_cast<T>(bits);
+  T r;
+  switch (code) {
+    case kStepIncrement:
+      r = x + T{1};
+      break;
+    case kStepDecrement:
+      r = x - T{1};
+      break;
+    case kStepDouble:
+      r = x * T{2};
+      break;
+    default:
+      r = x / T{2};
+      break;
+  }
+  const B result(std::bit_cast<typename B::Pattern>(r));
+  if (result.IsInfinite() && !pattern.IsInfinite()) return "EOverflow";
+  if (sizeof(T) == 4) return HexView(StoredValue::Binary32(static_cast<uint32_t>(result.AsBits())));
+  return HexView(StoredValue::Binary64(result.AsBits()));
+}
+
+TEST(StepValueRoundedOnce, AgreesWithTheProcessorsOwnFloatAndDoubleArithmetic) {
+  if (FLT_EVAL_METHOD != 0) GTEST_SKIP() << "float and double are computed in a wider format here";
+  OperandSource source(0x0AC3);
+  int mismatches = 0;
+  for (int i = 0; i < 200'000 && mismatches < 5; ++i) {
+    const int32_t code = kStepIncrement + i % 4;
+    const uint32_t f = source.Binary32();
+    const uint64_t d = source.Binary64();
+    const std::string got_f = StepOutcome(StepValueRoundedOnce, code, StoredValue::Binary32(f));
+    const std::string want_f = NativeOutcome<float, Binary32Bits>(code, f);
+    const std::string got_d = StepOutcome(StepValueRoundedOnce, code, StoredValue::Binary64(d));
+    const std::string want_d = NativeOutcome<double, Binary64Bits>(code, d);
+    if (got_f != want_f) {
+      ++mismatches;
+      ADD_FAILURE() << "step " << code << " on float " << Hex(f) << ": got " << got_f
+                    << " expected " << want_f;
+    }
+    if (got_d != want_d) {
+      ++mismatches;
+      ADD_FAILURE() << "step " << code << " on double " << Hex(d) << ": got " << got_d
+                    << " expected " << want_d;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace
