@@ -150,8 +150,9 @@ struct Rounded {
 // below it before rounding. Overflow is decided on the rounded value too, and
 // gives the infinity of the sign with overflow and inexact.
 //
-// The format is a template argument so that each of the two instances works
-// with constant masks: this routine ends every operation.
+// The format is a template argument so that each instance (the wide format,
+// binary32, binary64) works with constant masks: this routine ends every
+// operation.
 template <const Format& format>
 Rounded RoundPack(int exp, Uint128 sig) {
   constexpr int dropped = 128 - format.precision;
@@ -435,7 +436,7 @@ FpResult<Extended> DivideIn(Extended a, Extended b) {
 
 using Operation = FpResult<Extended> (*)(Extended, Extended);
 
-// The instance of an operation that rounds to the format's range.
+// Picks the instance of an operation that rounds to the format.
 FpResult<Extended> InFormat(FloatFormat format, Extended a, Extended b, Operation in_binary32,
                             Operation in_binary64, Operation in_wide) {
   switch (format) {
@@ -457,6 +458,7 @@ constexpr const Format& kBinary64Format = kBinaryFormat<Binary64Bits>;
 FpResult<Extended> LoadBinary32(uint32_t bits) { return LoadBinary<Binary32Bits>(bits); }
 FpResult<Extended> LoadBinary64(uint64_t bits) { return LoadBinary<Binary64Bits>(bits); }
 FpResult<uint32_t> StoreBinary32(Extended x) { return StoreBinary<Binary32Bits>(x); }
+FpResult<uint64_t> StoreBinary64(Extended x) { return StoreBinary<Binary64Bits>(x); }
 
 FpResult<Extended> Add(Extended a, Extended b) { return AddIn<kWideFormat>(a, b); }
 FpResult<Extended> Subtract(Extended a, Extended b) { return SubtractIn<kWideFormat>(a, b); }
@@ -475,8 +477,6 @@ FpResult<Extended> Multiply(Extended a, Extended b, FloatFormat format) {
 FpResult<Extended> Divide(Extended a, Extended b, FloatFormat format) {
   return InFormat(format, a, b, DivideIn<kBinary32Format>, DivideIn<kBinary64Format>, Divide);
 }
-
-FpResult<uint64_t> StoreBinary64(Extended x) { return StoreBinary<Binary64Bits>(x); }
 
 Extended ExtendedFromUint64(uint64_t n) {
   if (n == 0) return Zero(false);
