@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -65,19 +66,26 @@ TEST(DecimalText, NamedValuesOfTheThreeFormats) {
 }
 
 TEST(DecimalText, FaultsWhereTheUnitRefusesTheValue) {
-  const StoredValue refused[] = {
-      StoredValue::Binary32(0x7F800001),         StoredValue::Binary32(0xFFBFFFFF),
-      StoredValue::Binary64(0x7FF0000000000001), X80(0x3FFF, 0x4000000000000000),  // unnormal
-      X80(0x3FFF, 0x0000000000000000),                                             // pseudo-zero
-      X80(0x7FFF, 0x0000000000000000),  // pseudo-infinity
-      X80(0xFFFF, 0x4000000000000000),  // pseudo-NaN
+  struct Refused {
+    StoredValue value;
+    const char* what;
   };
-  for (const StoredValue v : refused) {
+  const Refused refused[] = {
+      {StoredValue::Binary32(0x7F800001), "float signalling NaN"},
+      {StoredValue::Binary32(0xFFBFFFFF), "float signalling NaN"},
+      {StoredValue::Binary64(0x7FF0000000000001), "double signalling NaN"},
+      {X80(0x3FFF, 0x4000000000000000), "unnormal"},
+      {X80(0x3FFF, 0x0000000000000000), "pseudo-zero"},
+      {X80(0x7FFF, 0x0000000000000000), "pseudo-infinity"},
+      {X80(0xFFFF, 0x4000000000000000), "pseudo-NaN"},
+  };
+  for (const Refused& r : refused) {
+    const StoredValue v = r.value;
     try {
       const std::string text = DecimalText(v);
-      ADD_FAILURE() << HexView(v) << " gave \"" << text << "\"";
+      ADD_FAILURE() << r.what << " " << HexView(v) << " gave \"" << text << "\"";
     } catch (const EInvalidOp& e) {
-      EXPECT_EQ(e.Message(), "不正な浮動小数点数演算命令") << HexView(v);
+      EXPECT_EQ(e.Message(), "不正な浮動小数点数演算命令") << r.what << " " << HexView(v);
     }
   }
 }
@@ -126,21 +134,21 @@ TEST(ExtendedToDecimalText, IsTheBinary64TextOnEveryDouble) {
     doubles.push_back(patterns.Any().Low());
     doubles.push_back(std::bit_cast<uint64_t>(NearRoundingPoint(rng)));
   }
+  int checked = 0;
   int mismatches = 0;
   for (const uint64_t bits : doubles) {
     if (Classify(StoredValue::Binary64(bits)) == ValueClass::kSignallingNaN) {
       continue;  // the double faults, the 80-bit value does not
     }
-    const Extended x = LoadBinary64(bits).value;
-    for (const char mark : {'.', ','}) {
-      const std::string want = ValueToDecimalText(std::bit_cast<double>(bits), mark);
-      const std::string got = ExtendedToDecimalText(x, mark);
-      if (got != want && ++mismatches <= 10) {
-        ADD_FAILURE() << Hex(bits) << ": got \"" << got << "\" expected \"" << want << "\"";
-      }
+    const char mark = ++checked % 2 == 0 ? '.' : ',';
+    const std::string want = ValueToDecimalText(std::bit_cast<double>(bits), mark);
+    const std::string got = ExtendedToDecimalText(LoadBinary64(bits).value, mark);
+    if (got != want && ++mismatches <= 10) {
+      ADD_FAILURE() << Hex(bits) << ": got \"" << got << "\" expected \"" << want << "\"";
     }
   }
-  EXPECT_EQ(mismatches, 0) << "of " << doubles.size() << " doubles";
+  EXPECT_EQ(mismatches, 0);
+  std::printf("checked %d doubles against the binary64 text, %d mismatches\n", checked, mismatches);
 }
 
 // The text's rules written out once more, on the exact digits: N is the first

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "duvrel/decimal_input.h"
@@ -40,8 +42,12 @@ std::string Show(const std::optional<StoredValue>& v) { return v ? HexView(*v) :
 
 // --- The references ----------------------------------------------------------
 
-double AsDouble(StoredValue v) { return std::bit_cast<double>(v.Low()); }
-float AsFloat(StoredValue v) { return std::bit_cast<float>(static_cast<uint32_t>(v.Low())); }
+// The float or double a binary32 or binary64 pattern holds.
+template <typename T>
+T NumberOf(StoredValue v) {
+  using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+  return std::bit_cast<T>(static_cast<Bits>(v.Low()));
+}
 StoredValue Stored(double x) { return F64(std::bit_cast<uint64_t>(x)); }
 StoredValue Stored(float x) { return F32(std::bit_cast<uint32_t>(x)); }
 
@@ -221,22 +227,15 @@ TEST(ValueFacts, NamedValuesAreWrittenExactly) {
        "0x1.999999999999ap-4"},
       {F64(0x44B52D02C7E14AF6), "9.9999999999999991611392e+22", "1e+23", "0x1.52d02c7e14af6p+76"},
       {F64(0x0000000000000001),
-       "4.94065645841246544176568792868221372365059802614324764425585682500675507270208751865299836"
-       "3616359923797965646954457177309266567103559397963987747960107818781263007131903114045278458"
-       "1"
-       "7167848982103688718636056998730723050006387409153564984387312473397273169615140031715385398"
-       "0"
-       "7412623856559117102665855668676818703956031062493194527159149245532930545654440112748012970"
-       "9"
-       "9995419319894090804165633245247571478690147267801593552386115501348035264934720193790268107"
-       "1"
-       "0749170333222684475333572083243193609238289345836806010601150616980975307834227731832924790"
-       "4"
-       "9825247307763759272478746560847782037344696995336470179726777175851256605511991315048911014"
-       "5"
-       "1037862738167250955837389733598993664809941164205702637090279242767544565229087538682506419"
-       "7"
-       "18265533447265625e-324",
+       "4.94065645841246544176568792868221372365059802614324764425585682500675507270208751865299"
+       "8363616359923797965646954457177309266567103559397963987747960107818781263007131903114045"
+       "2784581716784898210368871863605699873072305000638740915356498438731247339727316961514003"
+       "1715385398074126238565591171026658556686768187039560310624931945271591492455329305456544"
+       "4011274801297099995419319894090804165633245247571478690147267801593552386115501348035264"
+       "9347201937902681071074917033322268447533357208324319360923828934583680601060115061698097"
+       "5307834227731832924790498252473077637592724787465608477820373446969953364701797267771758"
+       "5125660551199131504891101451037862738167250955837389733598993664809941164205702637090279"
+       "242767544565229087538682506419718265533447265625e-324",
        "5e-324", "0x0.0000000000001p-1022"},
       {F64(0xC000000000000000), "-2", "-2", "-0x1p+1"},
       {F64(0x8000000000000000), "-0", "-0", "-0x0p+0"},
@@ -327,20 +326,22 @@ template <typename T>
 void CompareTextsWithToChars(FloatFormat format, uint64_t seed, int count) {
   Patterns patterns(format, seed);
   int mismatches = 0;
-  for (int i = 0; i < count && mismatches < 10; ++i) {
+  for (int i = 0; i < count; ++i) {
     const StoredValue v = patterns.Any();
-    const T x = std::bit_cast<T>(
-        static_cast<std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>(v.Low()));
+    const T x = NumberOf<T>(v);
     const std::string exact = Show(ExactDecimal(v));
     const std::string shortest = Show(ShortestDecimal(v));
     const std::string hexfloat = Show(HexFloat(v));
-    if (exact != ExactByToChars(x) || shortest != ToChars(x) || hexfloat != HexByToChars(x)) {
-      ++mismatches;
+    if ((exact != ExactByToChars(x) || shortest != ToChars(x) || hexfloat != HexByToChars(x)) &&
+        ++mismatches <= 10) {
       ADD_FAILURE() << HexView(v) << "\n exact    " << exact << "\n expected " << ExactByToChars(x)
                     << "\n shortest " << shortest << " expected " << ToChars(x) << "\n hexfloat "
                     << hexfloat << " expected " << HexByToChars(x);
     }
   }
+  EXPECT_EQ(mismatches, 0);
+  std::printf("checked %d %s patterns against to_chars, %d mismatches\n", count,
+              std::string(Info(format).name).c_str(), mismatches);
 }
 
 TEST(ValueFacts, Binary64TextsAgreeWithToChars) {
@@ -377,7 +378,7 @@ std::vector<std::string> ReaderTexts(FloatFormat format, uint64_t seed, int coun
       }
       case 1: {  // a value's 17 or 9 digits, and its shortest text
         const StoredValue v = patterns.Finite();
-        const T x = static_cast<T>(sizeof(T) == 4 ? AsFloat(v) : AsDouble(v));
+        const T x = NumberOf<T>(v);
         texts.push_back(
             ToChars(x, std::chars_format::scientific, std::numeric_limits<T>::max_digits10 - 1));
         texts.push_back(ToChars(x));
@@ -385,7 +386,7 @@ std::vector<std::string> ReaderTexts(FloatFormat format, uint64_t seed, int coun
       }
       default: {  // on, above and below the midpoint between x and its successor
         const StoredValue v = patterns.Finite();
-        const T x = std::abs(static_cast<T>(sizeof(T) == 4 ? AsFloat(v) : AsDouble(v)));
+        const T x = std::abs(NumberOf<T>(v));
         const T next = std::nextafter(x, std::numeric_limits<T>::infinity());
         // Past the largest finite value the successor is 2^(emax + 1).
         const Decimal step =
@@ -413,7 +414,9 @@ void CompareReadingWithFromChars(FloatFormat format, uint64_t seed, int count) {
                     << HexView(expected);
     }
   }
-  EXPECT_EQ(mismatches, 0) << "of " << texts.size() << " texts";
+  EXPECT_EQ(mismatches, 0);
+  std::printf("read %zu %s texts against from_chars, %d mismatches\n", texts.size(),
+              std::string(Info(format).name).c_str(), mismatches);
 }
 
 TEST(ReadCorrectlyRounded, Binary64AgreesWithFromChars) {
@@ -542,7 +545,7 @@ TEST(ValueFacts, ExtendedValuesThatAreDoublesHaveTheDoublesDigits) {
     const StoredValue d = patterns.Any();
     const Extended x = LoadBinary64(d.Low()).value;  // exact; a signalling NaN is quieted
     if (Classify(d) == ValueClass::kSignallingNaN) continue;
-    ASSERT_EQ(Show(ExactDecimal(StoredValue::Extended80(x))), ExactByToChars(AsDouble(d)))
+    ASSERT_EQ(Show(ExactDecimal(StoredValue::Extended80(x))), ExactByToChars(NumberOf<double>(d)))
         << HexView(d);
   }
 }
@@ -629,8 +632,7 @@ void CompareNeighboursWithNextafter(FloatFormat format, uint64_t seed) {
   Patterns patterns(format, seed);
   for (int i = 0; i < 100000; ++i) {
     const StoredValue v = patterns.Any();
-    const T x = std::bit_cast<T>(
-        static_cast<std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>(v.Low()));
+    const T x = NumberOf<T>(v);
     if (std::isnan(x)) {
       ASSERT_EQ(NextUp(v), std::nullopt);
       ASSERT_EQ(Ulp(v), std::nullopt);
