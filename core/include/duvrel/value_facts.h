@@ -70,7 +70,10 @@ std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b);
 
 // The decimal number correctly rounded to the format (nearest, ties to even,
 // denormals included; beyond the range, the infinity of its sign), as strtod
-// and C compilers read it.
+// and C compilers read it. Exact for any number of digits, in time linear in
+// their count: past the first 114 (binary32), 769 (binary64) or 11,516 (80-bit)
+// significant digits, more than any midpoint between two neighbours has, the
+// rest only tells whether anything non-zero follows (10 MB: a few ms).
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format);
 
 }  // namespace duvrel
