@@ -18,7 +18,9 @@ __extension__ typedef unsigned __int128 uint128;
 // std::bit_width for the 128-bit type, which the standard library leaves out.
 constexpr int BitWidth(uint128 x) {
   const uint64_t high = static_cast<uint64_t>(x >> 64);
-  return high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<uint64_t>(x));
+  // (int: libstdc++ 12 returns the argument's type, as C++20 first said.)
+  return static_cast<int>(high != 0 ? 64 + std::bit_width(high)
+                                    : std::bit_width(static_cast<uint64_t>(x)));
 }
 
 class BigInteger {
