@@ -8,9 +8,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
-#include <new>
-
-#include "DuvrelU.h"
 
 TApplication* Application = nullptr;
 
@@ -75,6 +72,7 @@ TApplication::TApplication(const QString& program_path) : title_(TitleFromPath(p
 }
 
 TApplication::~TApplication() {
+  for (const QPointer<TForm>& form : forms_) delete form.data();
   if (Application == this) Application = nullptr;
 }
 
@@ -89,7 +87,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
 
 std::unique_ptr<QMessageBox> TApplication::CreateErrorBox(const duvrel::Exception& error) const {
   QWidget* owner = QApplication::activeWindow();
-  if (!owner) owner = FormDuvrel;
+  if (!owner) owner = main_form_;
   auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, title_,
                                            ElideMiddle(ErrorBoxText(error.Message())),
                                            QMessageBox::Ok, owner);
@@ -142,17 +140,10 @@ void ShowFatalReport(const char* class_name, const std::string& message) {
 
 }  // namespace
 
-void CreateForm() {
-  void* memory = ::operator new(sizeof(TFormDuvrel));
-  FormDuvrel = static_cast<TFormDuvrel*>(memory);
-  try {
-    new (memory) TFormDuvrel();
-  } catch (...) {
-    FormDuvrel = nullptr;
-    ::operator delete(memory);
-    throw;
-  }
-  Guarded([] { FormDuvrel->FormCreate(FormDuvrel); });
+void TApplication::Created(TForm* form) {
+  forms_.append(form);
+  if (form->OnCreate) Guarded([form] { form->OnCreate(form); });
+  if (!main_form_) main_form_ = form;
 }
 
 namespace {
@@ -169,7 +160,7 @@ StartState RequestedState(const QStringList& arguments) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const std::function<void()>& before_loop) {
+int RunProgram(int argc, char** argv, const std::function<void(TApplication&)>& create_forms) {
   QApplication qt(argc, argv);
   QApplication::setApplicationName(u"duvrel"_qs);
   // Lets a Wayland compositor match the window with its menu entry and icon.
@@ -182,8 +173,9 @@ int RunProgram(int argc, char** argv, const std::function<void()>& before_loop) 
     font.setFamilies({u"ＭＳ Ｐゴシック"_qs, u"MS PGothic"_qs, u"IPAPGothic"_qs});
     QApplication::setFont(font);
 
-    CreateForm();
-    const std::unique_ptr<TFormDuvrel> form(FormDuvrel);
+    create_forms(application);
+    TForm* form = application.MainForm();
+    if (!form) return 0;
     switch (RequestedState(QCoreApplication::arguments())) {
       case StartState::kMaximized:
         form->showMaximized();
@@ -195,10 +187,7 @@ int RunProgram(int argc, char** argv, const std::function<void()>& before_loop) 
         form->show();
         break;
     }
-    if (before_loop) before_loop();
-    const int code = QApplication::exec();
-    FormDuvrel = nullptr;
-    return code;
+    return QApplication::exec();
   } catch (const duvrel::Exception& error) {
     ShowFatalReport(error.ClassName(), error.Message());
   } catch (const std::exception& error) {

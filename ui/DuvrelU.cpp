@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 
-#include "Application.h"
 #include "DuvrelLayout.h"
 #include "duvrel/decimal_input.h"
 #include "duvrel/decimal_output.h"
@@ -76,7 +75,14 @@ void TPanel::paintEvent(QPaintEvent* event) {
 
 int TagOf(const QObject* component) { return component->property(kTagProperty).toInt(); }
 
-TFormDuvrel::TFormDuvrel(QWidget* parent) : QWidget(parent) { BuildFromLayout(); }
+TFormDuvrel::TFormDuvrel(QWidget* parent) : TForm(parent) {
+  BuildFromLayout();
+  OnCreate = [this](QObject* Sender) { FormCreate(Sender); };
+}
+
+TFormDuvrel::~TFormDuvrel() {
+  if (FormDuvrel == this) FormDuvrel = nullptr;
+}
 
 void TFormDuvrel::BuildFromLayout() {
   const WindowDesign& window = kFormDuvrelWindow;

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
+#include "Application.h"
 #include "duvrel/value_register.h"
 
 // A raised 1-px frame with its caption painted at the inner left edge,
@@ -25,11 +26,13 @@ class TPanel : public QFrame {
   QString caption_;
 };
 
-class TFormDuvrel : public QWidget {
+class TFormDuvrel : public TForm {
   Q_OBJECT
 
  public:
   explicit TFormDuvrel(QWidget* parent = nullptr);
+  // FormDuvrel designates no window once its window is gone.
+  ~TFormDuvrel() override;
 
   TPanel* PanelReal = nullptr;
   QLineEdit* EditReal = nullptr;

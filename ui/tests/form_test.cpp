@@ -46,7 +46,7 @@ void FormTest::init() {
     boxes_.append(box.text());
   });
   RealValue.SetBits(0);
-  CreateForm();
+  Application->CreateForm(FormDuvrel);
   FormDuvrel->show();
   QApplication::setActiveWindow(FormDuvrel);
   QVERIFY(QTest::qWaitForWindowActive(FormDuvrel));

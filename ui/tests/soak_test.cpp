@@ -354,7 +354,7 @@ class SoakTest : public QObject {
 };
 
 void SoakTest::Open() {
-  CreateForm();
+  Application->CreateForm(FormDuvrel);
   FormDuvrel->show();
   QApplication::setActiveWindow(FormDuvrel);
   QVERIFY(QTest::qWaitForWindowActive(FormDuvrel));
