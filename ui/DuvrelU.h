@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,9 +12,14 @@
 #include "Application.h"
 #include "duvrel/value_register.h"
 
+struct ComponentDesign;
+struct WindowDesign;
+
 // A raised 1-px frame with its caption painted at the inner left edge,
 // vertically centred, in the panel's own font.
 class TPanel : public QFrame {
+  Q_OBJECT
+
  public:
   explicit TPanel(QWidget* parent = nullptr);
   QString Caption() const { return caption_; }
@@ -59,6 +65,11 @@ class TFormDuvrel : public TForm {
   void ButtonIncClick(QObject* Sender);
   void FormCreate(QObject* Sender);
 
+  // The two shapes of handler that the layout binds to events.
+  using TNotifyEvent = void (TFormDuvrel::*)(QObject* Sender);
+  using TKeyEvent = void (TFormDuvrel::*)(QObject* Sender, quint16& Key,
+                                          Qt::KeyboardModifiers Shift);
+
   // The scrolling client area and the fixed-size canvas inside it that holds
   // the window's own components.
   QScrollArea* ClientArea() const { return client_area_; }
@@ -71,13 +82,25 @@ class TFormDuvrel : public TForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildFromLayout();
+  // The steps that build the window from its layout.
+  void ApplyWindowSettings(const WindowDesign& design);
+  QWidget* CreateComponent(const ComponentDesign& design);
+  void BindClick(QPushButton* button, const ComponentDesign& design);
+  void BindKeyDown(QLineEdit* field, const ComponentDesign& design);
+  void FindComponents();
+  void ArrangeTabOrder();
+  // The component the layout names, of class T; a layout that has none
+  // fails the construction.
+  template <typename T>
+  T* Find(const char* name) const;
+
   bool FieldKeyPress(QLineEdit* field, QKeyEvent* key);
   bool ControlKeyPress(QWidget* control, QKeyEvent* key);
 
   QScrollArea* client_area_ = nullptr;
   QWidget* canvas_ = nullptr;
-  QList<QWidget*> direct_components_;  // the window's own components in tab order
+  QHash<const QObject*, TKeyEvent> key_down_;  // OnKeyDown of the fields that have one
+  QList<QWidget*> direct_components_;          // the window's own components in tab order
   double scale_ = 1.0;
 };
 
