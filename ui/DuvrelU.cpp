@@ -4,12 +4,15 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "DuvrelLayout.h"
 #include "duvrel/decimal_input.h"
@@ -72,6 +75,70 @@ void TPanel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::ButtonText));
   painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+}
+
+namespace {
+
+// Qt's line edit blinks its caret in a selection whether or not it has the
+// focus, as this style hint says; the platform's edit control shows a caret
+// only with the focus. Looked at whenever the selection changes.
+class CaretWithFocusStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_BlinkCursorWhenTextSelected && widget && !widget->hasFocus()) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+QStyle* EditStyle() {
+  static QPointer<CaretWithFocusStyle> style;
+  if (!style) {
+    style = new CaretWithFocusStyle;  // over the application's style
+    style->setParent(qApp);
+  }
+  return style;
+}
+
+}  // namespace
+
+TEdit::TEdit(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+  setStyle(EditStyle());
+  ShowSelection(false);
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  const bool kept = std::exchange(focus_kept_in_window_, false);
+  QLineEdit::focusInEvent(event);
+  ShowSelection(true);
+  const bool back_with_window = kept && reason == Qt::ActiveWindowFocusReason;
+  if (!back_with_window && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) {
+    selectAll();
+  }
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  focus_kept_in_window_ = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  QLineEdit::focusOutEvent(event);
+  ShowSelection(false);
+}
+
+void TEdit::ShowSelection(bool shown) {
+  if (shown) {
+    setPalette(QPalette());  // every colour from the window again
+    return;
+  }
+  // The selection is painted in the field's own colours: there, but unseen.
+  // Only these two roles are set; the others still come from the window.
+  QPalette hidden;
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    hidden.setBrush(group, QPalette::Highlight, palette().brush(group, QPalette::Base));
+    hidden.setBrush(group, QPalette::HighlightedText, palette().brush(group, QPalette::Text));
+  }
+  setPalette(hidden);
 }
 
 int TagOf(const QObject* component) { return component->property(kTagProperty).toInt(); }
@@ -215,7 +282,7 @@ QWidget* TFormDuvrel::CreateComponent(const ComponentDesign& design) {
       break;
     }
     case ComponentClass::kEdit: {
-      auto* field = new QLineEdit(text, parent);
+      auto* field = new TEdit(text, parent);
       field->setMaxLength(std::numeric_limits<int>::max());
       field->setReadOnly(design.readOnly);
       // One pixel between the sunken edge and the text, so that the 80
@@ -267,11 +334,11 @@ void TFormDuvrel::BindKeyDown(QLineEdit* field, const ComponentDesign& design) {
 
 void TFormDuvrel::FindComponents() {
   PanelReal = Find<TPanel>("PanelReal");
-  EditReal = Find<QLineEdit>("EditReal");
+  EditReal = Find<TEdit>("EditReal");
   PanelHex = Find<TPanel>("PanelHex");
-  EditHex = Find<QLineEdit>("EditHex");
+  EditHex = Find<TEdit>("EditHex");
   PanelBinary = Find<TPanel>("PanelBinary");
-  EditBinary = Find<QLineEdit>("EditBinary");
+  EditBinary = Find<TEdit>("EditBinary");
   ButtonHexToReal = Find<QPushButton>("ButtonHexToReal");
   ButtonRealToHex = Find<QPushButton>("ButtonRealToHex");
   ButtonClose = Find<QPushButton>("ButtonClose");
@@ -303,15 +370,8 @@ bool TFormDuvrel::eventFilter(QObject* watched, QEvent* event) {
   }
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget) return false;
-  auto* field = qobject_cast<QLineEdit*>(widget);
-  if (event->type() == QEvent::FocusIn && field) {
-    // A field reached by the keyboard or by activation selects its whole
-    // text; a mouse click leaves the caret where it was clicked.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) field->selectAll();
-    return false;
-  }
   if (event->type() != QEvent::KeyPress) return false;
+  auto* field = qobject_cast<QLineEdit*>(widget);
   auto* key = static_cast<QKeyEvent*>(event);
   return field ? FieldKeyPress(field, key) : ControlKeyPress(widget, key);
 }

@@ -32,6 +32,31 @@ class TPanel : public QFrame {
   QString caption_;
 };
 
+// A single-line field with the two habits of the platform's edit control
+// that the window relies on. AutoSelect: a field that becomes the focused
+// component by other means than the mouse (Tab, Shift+Tab, the window
+// opening) selects its whole text; one that merely gets the focus back with
+// its window keeps its caret and selection. HideSelection: the selection
+// shows only while the field has the focus.
+class TEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TEdit(const QString& text, QWidget* parent = nullptr);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void ShowSelection(bool shown);
+
+  // The focus left only because the window lost it (another window became
+  // active, or a pop-up opened): the field is still its window's focused
+  // component.
+  bool focus_kept_in_window_ = false;
+};
+
 class TFormDuvrel : public TForm {
   Q_OBJECT
 
@@ -41,11 +66,11 @@ class TFormDuvrel : public TForm {
   ~TFormDuvrel() override;
 
   TPanel* PanelReal = nullptr;
-  QLineEdit* EditReal = nullptr;
+  TEdit* EditReal = nullptr;
   TPanel* PanelHex = nullptr;
-  QLineEdit* EditHex = nullptr;
+  TEdit* EditHex = nullptr;
   TPanel* PanelBinary = nullptr;
-  QLineEdit* EditBinary = nullptr;
+  TEdit* EditBinary = nullptr;
   QPushButton* ButtonHexToReal = nullptr;
   QPushButton* ButtonRealToHex = nullptr;
   QPushButton* ButtonClose = nullptr;

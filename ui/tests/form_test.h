@@ -26,6 +26,10 @@ class FormTest : public QObject {
   void buttonsByKeyboard_data();
   void buttonsByKeyboard();
   void mouseClickOnButton();
+  void focusBackKeepsCaretAndSelection_data();
+  void focusBackKeepsCaretAndSelection();
+  void selectionShowsOnlyWithTheFocus_data();
+  void selectionShowsOnlyWithTheFocus();
   void tabCycle();
   void tabFromMouseFocusedBinary();
   void arrowKeysWalkTheWindow_data();
