@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
@@ -67,6 +68,12 @@ QString FatalReportText(const char* class_name, const QString& module, quintptr 
 TApplication::TApplication(const QString& program_path) : title_(TitleFromPath(program_path)) {
   Application = this;
   ReadLocale();
+  // Qt's own texts (a field's context menu, the boxes' buttons) in the
+  // user's language, from the translations that Qt installs.
+  if (qt_translations_.load(QLocale::system(), u"qt"_qs, u"_"_qs,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&qt_translations_);
+  }
   QApplication::setWindowIcon(QIcon(u":/icons/mainicon.png"_qs));
   qApp->installEventFilter(this);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -93,6 +94,7 @@ class TApplication : public QObject {
 
   QString title_;
   char decimal_mark_ = '.';
+  QTranslator qt_translations_;
   BoxRunner runner_;
   QPointer<TForm> main_form_;
   QList<QPointer<TForm>> forms_;
