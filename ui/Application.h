@@ -17,6 +17,7 @@
 
 #include "duvrel/errors.h"
 
+class QFont;
 class QLocale;
 class QMessageBox;
 
@@ -32,6 +33,13 @@ char DecimalMarkFrom(const QLocale& locale);
 // character sorts after "." (a letter, a digit, "/" and up, any non-ASCII
 // character); unchanged when empty or ending in ".", a blank or "!" to "-".
 QString ErrorBoxText(const std::string& message);
+
+// What the error box shows of its text: the text in lines at most width
+// pixels wide in font, broken at a blank where a line has one and anywhere
+// in a run without one, every character kept. A text of more than 1,000
+// characters or 20 lines shows its first 10 lines (of its first 500
+// characters), a line "…" and its last 9 lines (of its last 499 characters).
+QString ShownMessage(const QString& text, const QFont& font, int width);
 
 // The fatal report's text: "<class>がモジュール <module> の <offset> で発生
 // しました。\n<message>" with "." appended unless the message is empty or its

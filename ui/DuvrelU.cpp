@@ -227,6 +227,10 @@ T* TFormDuvrel::Find(const char* name) const {
 
 void TFormDuvrel::ApplyWindowSettings(const WindowDesign& design) {
   setObjectName(u"FormDuvrel"_qs);
+  // The layout is fixed and reads from left to right: captions such as
+  // "+1" and " 2進" keep their order and place whatever the application's
+  // direction. The components inherit this.
+  setLayoutDirection(Qt::LeftToRight);
   setWindowTitle(QString::fromUtf8(design.caption));
   setAccessibleName(QString::fromUtf8(design.accessibleName));
   QPalette colours = palette();

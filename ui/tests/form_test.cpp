@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +86,8 @@ void FormTest::opensShowingSeven() {
   QCOMPARE(QApplication::focusWidget(), FormDuvrel->EditReal);
   QCOMPARE(FormDuvrel->EditReal->selectedText(), u"7"_qs);
   QCOMPARE(FormDuvrel->windowTitle(), QString(22, QChar(0x3000)) + u"実数の内部表現"_qs);
+  // What a task bar that shows icon names shows: the title, no spaces.
+  QCOMPARE(FormDuvrel->windowIconText(), Application->Title());
   // MAINICON, compiled in: a 32 x 32 image.
   QCOMPARE(FormDuvrel->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
   QCOMPARE(boxes_, QStringList());
@@ -652,6 +655,22 @@ void FormTest::scrollBarsBelowTheLayoutSize() {
   FormDuvrel->resize(800, 300);
   QTest::qWait(0);
   QVERIFY(area->verticalScrollBar()->isVisible());
+}
+
+// Qt's -reverse option, or a translation into a language written from right
+// to left, turns the application's direction; the window keeps its own.
+void FormTest::layoutStaysLeftToRight() {
+  delete FormDuvrel;
+  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+  Application->CreateForm(FormDuvrel);
+  FormDuvrel->show();
+  QList<QWidget*> widgets = FormDuvrel->findChildren<QWidget*>();
+  widgets.prepend(FormDuvrel);
+  for (QWidget* widget : widgets) {
+    QVERIFY2(widget->layoutDirection() == Qt::LeftToRight, qPrintable(widget->objectName()));
+  }
+  QCOMPARE(Application->CreateErrorBox(duvrel::EOverflow())->layoutDirection(), Qt::LeftToRight);
 }
 
 void FormTest::closeButtonClosesTheWindow() {

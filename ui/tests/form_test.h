@@ -35,6 +35,7 @@ class FormTest : public QObject {
   void arrowKeysWalkTheWindow_data();
   void arrowKeysWalkTheWindow();
   void scrollBarsBelowTheLayoutSize();
+  void layoutStaysLeftToRight();
   void closeButtonClosesTheWindow();
   void megabyteOfText_data();
   void megabyteOfText();
