@@ -335,6 +335,24 @@ FpResult<uint64_t> StoreBinary64(Extended x) {
         IsSignalling(x) ? FpConditions(FpCondition::kInvalid) : FpConditions();
     return {sign | kBinary64ExponentMask | fraction, conditions};
   }
+  const int biased = x.BiasedExponent();
+  if (biased >= kBinary64Format.minExp && biased <= kBinary64Format.maxExp) {
+    // Normal in binary64 too, the common case: the 11 bits below the 53
+    // kept ones decide the rounding, up when the first of them is set and
+    // either a later one or the last kept bit is (arithmetic, not a branch
+    // that would go either way). Packed with the integer bit at bit 52 on an
+    // exponent field one too small, the integer bit completes the field,
+    // and a rounding that carries out of the significand raises it by one
+    // more, up to the infinity's field when the value overflows.
+    const uint64_t rest = x.signif & 0x7FF;
+    const uint64_t up = (rest >> 10) & (((rest & 0x3FF) != 0 ? 1 : 0) | ((x.signif >> 11) & 1));
+    const uint64_t bits =
+        (static_cast<uint64_t>(biased - kBinary64ToWideBias - 1) << 52) + (x.signif >> 11) + up;
+    if ((bits & kBinary64ExponentMask) == kBinary64ExponentMask) {
+      return {sign | kBinary64ExponentMask, FpCondition::kOverflow | FpCondition::kInexact};
+    }
+    return {sign | bits, rest != 0 ? FpConditions(FpCondition::kInexact) : FpConditions()};
+  }
   if (x.IsInf()) return {sign | kBinary64ExponentMask, {}};
   if (x.IsZero()) return {sign, {}};
   const Normalized n = Normalize(x);
