@@ -15,25 +15,25 @@ struct FieldInfo {
 };
 
 constexpr std::array<FieldInfo, kFieldCount> kFields = {{
-    {"decimal", "the decimal text with 15 significant digits, as the window shows it"},
-    {"hex", "the pattern in hexadecimal, most significant byte first"},
+    {"decimal", "the window's text, with 15 significant digits"},
+    {"hex", "the pattern, most significant byte first"},
     {"binary", "the bits in groups of four"},
-    {"class", "zero, subnormal, normal, infinity, quiet NaN, signalling NaN, ..."},
+    {"class", "zero, subnormal, normal, infinity, quiet NaN, ..."},
     {"sign", "the sign bit"},
-    {"exponent", "the stored exponent field, its bias and the unbiased exponent"},
-    {"significand", "the integer bit (implicit or explicit) and the fraction bits"},
+    {"exponent", "the stored field, its bias and the unbiased exponent"},
+    {"significand", "the integer bit (implicit or explicit), the fraction"},
     {"exact", "the exact decimal value, every digit"},
-    {"shortest", "the shortest decimal text that reads back to the value"},
+    {"shortest", "the shortest text that reads back to the value"},
     {"hexfloat", "a C hex-float literal"},
     {"ulp", "the unit in the last place"},
-    {"next_up", "the next value towards +infinity: pattern (shortest text)"},
-    {"next_down", "the next value towards -infinity: pattern (shortest text)"},
-    {"reading", "decimal VALUE: 'same' if the x87 reads it as strtod does, else 'differs'"},
-    {"correct_reading", "decimal VALUE: the correctly rounded reading: pattern (shortest text)"},
-    {"reading_ulps", "decimal VALUE: x87 reading minus correct reading, in ulps"},
-    {"double_rounding", "after steps: 'differs' if rounding twice changed the result"},
-    {"single_rounding", "after steps: the result with each step rounded once"},
-    {"rounding_ulps", "after steps: the x87 result minus that one, in ulps"},
+    {"next_up", "the next value towards +infinity"},
+    {"next_down", "the next value towards -infinity"},
+    {"reading", "decimal VALUE: 'same' if the x87 reads it as strtod"},
+    {"correct_reading", "decimal VALUE: the correctly rounded reading"},
+    {"reading_ulps", "decimal VALUE: x87 reading minus that one, in ulps"},
+    {"double_rounding", "steps: 'same' unless rounding twice changed the result"},
+    {"single_rounding", "steps: the result of one rounding per step"},
+    {"rounding_ulps", "steps: x87 result minus that one, in ulps"},
 }};
 
 constexpr std::array<int32_t, 5> kStepCodes = {kStepIncrement, kStepDecrement, kStepDouble,
@@ -311,8 +311,8 @@ std::string HelpText() {
       "  -m, --mark=C       the decimal mark of decimal VALUEs and of the decimal\n"
       "                     field (default '.'; never taken from the locale)\n"
       "  -f, --fields=LIST  print only the fields of the comma-separated LIST,\n"
-      "                     tab-separated, one line a VALUE\n"
-      "  -j, --json         print one JSON object a VALUE (JSON Lines)\n"
+      "                     tab-separated, one line per VALUE\n"
+      "  -j, --json         print one JSON object per VALUE (JSON Lines)\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
       "\n"
