@@ -188,11 +188,14 @@ void SameOrDiffers(Cell& cell, StoredValue x87, StoredValue reference, bool json
 
 void AppendHex(std::string& out, StoredValue v) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[20];
+  char* p = text;
   for (int i = Info(v.Format()).bytes - 1; i >= 0; --i) {
     const uint8_t b = v.Byte(i);
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 0xF]);
+    *p++ = kDigits[b >> 4];
+    *p++ = kDigits[b & 0xF];
   }
+  out.append(text, p);
 }
 
 void RenderField(Field field, const Explanation& e, bool json, Cell& cell) {
