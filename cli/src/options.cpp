@@ -36,6 +36,9 @@ constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"rounding_ulps", "steps: x87 result minus that one, in ulps"},
 }};
 
+static_assert(static_cast<int>(Field::kRoundingUlps) == kFieldCount - 1,
+              "every field has its name and help line");
+
 constexpr std::array<int32_t, 5> kStepCodes = {kStepIncrement, kStepDecrement, kStepDouble,
                                                kStepHalve, kStepNegate};
 

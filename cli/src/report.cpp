@@ -70,8 +70,8 @@ Reporter::Reporter(const Options& options) : options_(options) {
 
 bool Reporter::Write(const Explanation& e, std::string& out, std::string& errors) {
   failed_ = false;
-  errors_.clear();
-  if (const auto& failure = e.WholeFailure()) Errors(*failure, errors_);
+  errors_ = &errors;
+  if (const auto& failure = e.WholeFailure()) Fail(*failure);
   switch (options_.form) {
     case OutputForm::kHuman:
       WriteHuman(e, out);
@@ -83,13 +83,13 @@ bool Reporter::Write(const Explanation& e, std::string& out, std::string& errors
       WriteJson(e, out);
       break;
   }
-  errors += errors_;
+  errors_ = nullptr;
   return !failed_;
 }
 
-void Reporter::Errors(const Failure& f, std::string& errors) {
+void Reporter::Fail(const Failure& f) {
   failed_ = true;
-  AppendErrorLine(errors, f);
+  AppendErrorLine(*errors_, f);
 }
 
 void Reporter::Label(std::string_view name, std::string& out) const {
@@ -127,7 +127,7 @@ void Reporter::WriteHuman(const Explanation& e, std::string& out) {
     Label(FieldName(f), out);
     if (cell_.kind == Cell::Kind::kFault) {
       out += cell_.fault.kind;
-      Errors(cell_.fault, errors_);
+      Fail(cell_.fault);
     } else {
       out += cell_.content;
     }
@@ -155,7 +155,7 @@ void Reporter::WriteFields(const Explanation& e, std::string& out) {
         break;
       case Cell::Kind::kFault:
         out += cell_.fault.kind;
-        Errors(cell_.fault, errors_);
+        Fail(cell_.fault);
         break;
     }
   }
@@ -197,7 +197,7 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
         out += "{\"error\":";
         AppendJsonFailure(out, cell_.fault);
         out += '}';
-        Errors(cell_.fault, errors_);
+        Fail(cell_.fault);
         break;
     }
   }

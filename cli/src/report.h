@@ -34,13 +34,14 @@ class Reporter {
   void WriteFields(const Explanation& e, std::string& out);
   void WriteJson(const Explanation& e, std::string& out);
   void Label(std::string_view name, std::string& out) const;
-  void Errors(const Failure& f, std::string& errors);
+  // Notes a failure and its error line.
+  void Fail(const Failure& f);
 
   const Options& options_;
   std::size_t label_width_ = 0;
   bool first_block_ = true;
   bool failed_ = false;
-  std::string errors_;
+  std::string* errors_ = nullptr;  // where Write() puts the error lines
   Cell cell_;
 };
 
