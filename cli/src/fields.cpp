@@ -1,7 +1,9 @@
 #include "fields.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -21,17 +23,17 @@ void AppendInt(std::string& out, int64_t n) {
 }
 
 // A text field: the text itself, or a JSON string.
-void Text(Cell& cell, std::string_view text, bool json) {
+void Text(std::string& out, std::string_view text, bool json) {
   if (json) {
-    AppendJsonString(cell.content, text);
+    AppendJsonString(out, text);
   } else {
-    cell.content.append(text);
+    out.append(text);
   }
 }
 
-void OptionalText(Cell& cell, const std::optional<std::string>& text, bool json) {
+void OptionalText(std::string& out, Cell& cell, const std::optional<std::string>& text, bool json) {
   if (text) {
-    Text(cell, *text, json);
+    Text(out, *text, json);
   } else {
     cell.kind = Cell::Kind::kAbsent;
   }
@@ -39,9 +41,8 @@ void OptionalText(Cell& cell, const std::optional<std::string>& text, bool json)
 
 // A value of the format: "PATTERN (shortest)", or
 // {"hex":"PATTERN","shortest":"..."} with null where there is no shortest text.
-void Neighbour(Cell& cell, StoredValue v, bool json) {
+void Neighbour(std::string& out, StoredValue v, bool json) {
   const std::optional<std::string> shortest = ShortestDecimal(v);
-  std::string& out = cell.content;
   if (json) {
     out += "{\"hex\":\"";
     AppendHex(out, v);
@@ -62,9 +63,10 @@ void Neighbour(Cell& cell, StoredValue v, bool json) {
   }
 }
 
-void OptionalNeighbour(Cell& cell, const std::optional<StoredValue>& v, bool json) {
+void OptionalNeighbour(std::string& out, Cell& cell, const std::optional<StoredValue>& v,
+                       bool json) {
   if (v) {
-    Neighbour(cell, *v, json);
+    Neighbour(out, *v, json);
   } else {
     cell.kind = Cell::Kind::kAbsent;
   }
@@ -75,12 +77,12 @@ void Fault(Cell& cell, Failure failure) {
   cell.fault = std::move(failure);
 }
 
-void Sign(Cell& cell, StoredValue v, bool json) {
+void Sign(std::string& out, StoredValue v, bool json) {
   const bool negative = Fields(v).sign;
   if (json) {
-    cell.content += negative ? "1" : "0";
+    out += negative ? "1" : "0";
   } else {
-    cell.content += negative ? "1 (-)" : "0 (+)";
+    out += negative ? "1 (-)" : "0 (+)";
   }
 }
 
@@ -88,12 +90,11 @@ void Sign(Cell& cell, StoredValue v, bool json) {
 // stands for: field - bias, and for the field 0 (zeros, subnormals,
 // pseudo-denormals) that of the field 1, since those are scaled alike. The
 // field of all ones has none.
-void Exponent(Cell& cell, StoredValue v, bool json) {
+void Exponent(std::string& out, StoredValue v, bool json) {
   const FormatInfo info = Info(v.Format());
   const auto field = static_cast<int64_t>(Fields(v).exponent);
   const int64_t all_ones = (int64_t{1} << info.exponent_bits) - 1;
   const int64_t unbiased = (field == 0 ? 1 : field) - info.bias;
-  std::string& out = cell.content;
   if (json) {
     out += "{\"field\":";
     AppendInt(out, field);
@@ -120,7 +121,7 @@ void Exponent(Cell& cell, StoredValue v, bool json) {
   }
 }
 
-void Significand(Cell& cell, StoredValue v, bool json) {
+void Significand(std::string& out, StoredValue v, bool json) {
   const FormatInfo info = Info(v.Format());
   const StoredFields f = Fields(v);
   std::string bits;
@@ -128,7 +129,6 @@ void Significand(Cell& cell, StoredValue v, bool json) {
     bits.push_back(((f.fraction >> i) & 1) ? '1' : '0');
   const char integer = f.integer_bit ? '1' : '0';
   const bool implicit = !info.explicit_integer_bit;
-  std::string& out = cell.content;
   if (json) {
     out += "{\"integer_bit\":";
     out += integer;
@@ -145,7 +145,7 @@ void Significand(Cell& cell, StoredValue v, bool json) {
   out += ')';
 }
 
-void Ulp(Cell& cell, StoredValue v, bool json) {
+void Ulp(std::string& out, Cell& cell, StoredValue v, bool json) {
   const std::optional<StoredValue> ulp = duvrel::Ulp(v);
   if (!ulp) {
     cell.kind = Cell::Kind::kAbsent;
@@ -153,7 +153,6 @@ void Ulp(Cell& cell, StoredValue v, bool json) {
   }
   const std::optional<std::string> hexfloat = HexFloat(*ulp);
   const std::optional<std::string> shortest = ShortestDecimal(*ulp);
-  std::string& out = cell.content;
   if (json) {
     out += "{\"hex\":\"";
     AppendHex(out, *ulp);
@@ -171,85 +170,91 @@ void Ulp(Cell& cell, StoredValue v, bool json) {
 }
 
 // x87 result minus the reference, in units in the last place.
-void UlpsApart(Cell& cell, StoredValue x87, StoredValue reference) {
+void UlpsApart(std::string& out, Cell& cell, StoredValue x87, StoredValue reference) {
   if (const std::optional<int64_t> d = UlpDistance(x87, reference)) {
-    AppendInt(cell.content, *d);
+    AppendInt(out, *d);
   } else {
     cell.kind = Cell::Kind::kAbsent;
   }
 }
 
 // The x87 result against the reference: "same" when the patterns agree.
-void SameOrDiffers(Cell& cell, StoredValue x87, StoredValue reference, bool json) {
-  Text(cell, x87 == reference ? "same" : "differs", json);
+void SameOrDiffers(std::string& out, StoredValue x87, StoredValue reference, bool json) {
+  Text(out, x87 == reference ? "same" : "differs", json);
 }
 
 }  // namespace
 
 void AppendHex(std::string& out, StoredValue v) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  // Two digits a byte, looked up at once: the batch writes millions.
+  static constexpr auto kPairs = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (int b = 0; b < 256; ++b) {
+      pairs[2 * b] = kDigits[b >> 4];
+      pairs[2 * b + 1] = kDigits[b & 0xF];
+    }
+    return pairs;
+  }();
+  const int bytes = Info(v.Format()).bytes;
   char text[20];
-  char* p = text;
-  for (int i = Info(v.Format()).bytes - 1; i >= 0; --i) {
-    const uint8_t b = v.Byte(i);
-    *p++ = kDigits[b >> 4];
-    *p++ = kDigits[b & 0xF];
+  for (int i = 0; i < bytes; ++i) {
+    std::memcpy(text + 2 * (bytes - 1 - i), &kPairs[2 * v.Byte(i)], 2);
   }
-  out.append(text, p);
+  out.append(text, 2 * static_cast<std::size_t>(bytes));
 }
 
-void RenderField(Field field, const Explanation& e, bool json, Cell& cell) {
+void RenderField(Field field, const Explanation& e, bool json, std::string& out, Cell& cell) {
   cell.kind = Cell::Kind::kValue;
-  cell.content.clear();
   const StoredValue v = e.Value();
   switch (field) {
     case Field::kDecimal:
       try {
-        Text(cell, DecimalText(v, e.Settings().mark), json);
+        Text(out, DecimalText(v, e.Settings().mark), json);
       } catch (const Exception& x) {
         Fault(cell, ToFailure(x));
       }
       return;
     case Field::kHex:
-      if (json) cell.content += '"';
-      AppendHex(cell.content, v);
-      if (json) cell.content += '"';
+      if (json) out += '"';
+      AppendHex(out, v);
+      if (json) out += '"';
       return;
     case Field::kBinary: {
       std::string bits = BinaryView(v);
       bits.pop_back();  // the blank after the last group
-      Text(cell, bits, json);
+      Text(out, bits, json);
       return;
     }
     case Field::kClass:
-      Text(cell, ClassName(Classify(v)), json);
+      Text(out, ClassName(Classify(v)), json);
       return;
     case Field::kSign:
-      Sign(cell, v, json);
+      Sign(out, v, json);
       return;
     case Field::kExponent:
-      Exponent(cell, v, json);
+      Exponent(out, v, json);
       return;
     case Field::kSignificand:
-      Significand(cell, v, json);
+      Significand(out, v, json);
       return;
     case Field::kExact:
-      OptionalText(cell, ExactDecimal(v), json);
+      OptionalText(out, cell, ExactDecimal(v), json);
       return;
     case Field::kShortest:
-      OptionalText(cell, ShortestDecimal(v), json);
+      OptionalText(out, cell, ShortestDecimal(v), json);
       return;
     case Field::kHexFloat:
-      OptionalText(cell, HexFloat(v), json);
+      OptionalText(out, cell, HexFloat(v), json);
       return;
     case Field::kUlp:
-      Ulp(cell, v, json);
+      Ulp(out, cell, v, json);
       return;
     case Field::kNextUp:
-      OptionalNeighbour(cell, NextUp(v), json);
+      OptionalNeighbour(out, cell, NextUp(v), json);
       return;
     case Field::kNextDown:
-      OptionalNeighbour(cell, NextDown(v), json);
+      OptionalNeighbour(out, cell, NextDown(v), json);
       return;
     case Field::kReading:
     case Field::kCorrectReading:
@@ -257,11 +262,11 @@ void RenderField(Field field, const Explanation& e, bool json, Cell& cell) {
       if (!e.HasReading()) {
         cell.kind = Cell::Kind::kAbsent;
       } else if (field == Field::kReading) {
-        SameOrDiffers(cell, e.X87Reading(), e.CorrectReading(), json);
+        SameOrDiffers(out, e.X87Reading(), e.CorrectReading(), json);
       } else if (field == Field::kCorrectReading) {
-        Neighbour(cell, e.CorrectReading(), json);
+        Neighbour(out, e.CorrectReading(), json);
       } else {
-        UlpsApart(cell, e.X87Reading(), e.CorrectReading());
+        UlpsApart(out, cell, e.X87Reading(), e.CorrectReading());
       }
       return;
     case Field::kDoubleRounding:
@@ -275,11 +280,11 @@ void RenderField(Field field, const Explanation& e, bool json, Cell& cell) {
       if (const Failure* failure = std::get_if<Failure>(&single)) {
         Fault(cell, *failure);
       } else if (field == Field::kDoubleRounding) {
-        SameOrDiffers(cell, v, std::get<StoredValue>(single), json);
+        SameOrDiffers(out, v, std::get<StoredValue>(single), json);
       } else if (field == Field::kSingleRounding) {
-        Neighbour(cell, std::get<StoredValue>(single), json);
+        Neighbour(out, std::get<StoredValue>(single), json);
       } else {
-        UlpsApart(cell, v, std::get<StoredValue>(single));
+        UlpsApart(out, cell, v, std::get<StoredValue>(single));
       }
       return;
     }

@@ -9,18 +9,19 @@
 
 namespace duvrel::cli {
 
+// How a field came out.
 struct Cell {
   enum class Kind {
-    kValue,   // text or json holds it
-    kAbsent,  // the field does not apply: "-" in text, null in JSON
-    kFault,   // computing the field raised an error of its own: fault
+    kValue,   // its text or JSON value was appended
+    kAbsent,  // the field does not apply (nothing appended): "-" in text, null in JSON
+    kFault,   // computing it raised an error of its own (nothing appended): fault
   };
   Kind kind = Kind::kValue;
   Failure fault;
-  std::string content;
 };
 
-// Fills cell with the field of a value that was read (no WholeFailure()).
+// Appends the field of a value that was read (no WholeFailure()) to out, as
+// text or as a JSON value, and tells in cell how it came out.
 //   decimal      "0.1"
 //   hex          "3FB999999999999A"
 //   binary       "0011 1111 1011 1001 ... 1010" (no blank at the end)
@@ -35,7 +36,7 @@ struct Cell {
 //   "3FB999999999999B (0.10000000000000002)"  JSON {"hex":...,"shortest":...} reading      "same"
 //   or "differs" reading_ulps "0", "1", "-1"                     JSON a number
 // and the other comparison fields alike.
-void RenderField(Field field, const Explanation& e, bool json, Cell& cell);
+void RenderField(Field field, const Explanation& e, bool json, std::string& out, Cell& cell);
 
 // Appends the value's pattern in upper-case hexadecimal (HexView without an
 // allocation: the batch's hot path).

@@ -122,14 +122,19 @@ void Reporter::WriteHuman(const Explanation& e, std::string& out) {
   }
   for (const Field f : options_.fields) {
     if (AgreesWithReference(f, e)) continue;
-    RenderField(f, e, false, cell_);
-    if (cell_.kind == Cell::Kind::kAbsent) continue;
+    const std::size_t line_start = out.size();
     Label(FieldName(f), out);
-    if (cell_.kind == Cell::Kind::kFault) {
-      out += cell_.fault.kind;
-      Fail(cell_.fault);
-    } else {
-      out += cell_.content;
+    RenderField(f, e, false, out, cell_);
+    switch (cell_.kind) {
+      case Cell::Kind::kValue:
+        break;
+      case Cell::Kind::kAbsent:
+        out.resize(line_start);  // no line for it
+        continue;
+      case Cell::Kind::kFault:
+        out += cell_.fault.kind;
+        Fail(cell_.fault);
+        break;
     }
     out += '\n';
   }
@@ -145,10 +150,9 @@ void Reporter::WriteFields(const Explanation& e, std::string& out) {
       out += failure->kind;
       continue;
     }
-    RenderField(f, e, false, cell_);
+    RenderField(f, e, false, out, cell_);
     switch (cell_.kind) {
       case Cell::Kind::kValue:
-        out += cell_.content;
         break;
       case Cell::Kind::kAbsent:
         out += '-';
@@ -185,10 +189,9 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
     out += ",\"";
     out += FieldName(f);
     out += "\":";
-    RenderField(f, e, true, cell_);
+    RenderField(f, e, true, out, cell_);
     switch (cell_.kind) {
       case Cell::Kind::kValue:
-        out += cell_.content;
         break;
       case Cell::Kind::kAbsent:
         out += "null";
