@@ -6,7 +6,7 @@
 # of lines: with exponents over the double range, and plain decimals. Prints
 # the median wall-clock and CPU times and the ratios.
 # Usage: cli/bench/batch.sh [BUILD_DIR] (default build/, configured with
-# DUVREL_BUILD_BENCH=ON, the default).
+# -DDUVREL_BUILD_BENCH=ON, as scripts/test configures it).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build="$(cd "${1:-$root/build}" && pwd)"

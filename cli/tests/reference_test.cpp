@@ -222,7 +222,8 @@ void CheckReadings(const char* type, int max_exponent) {
     if (std::from_chars(t.data(), t.data() + t.size(), want).ec == std::errc::result_out_of_range) {
       // Left unset: the correct reading is a zero or an infinity.
       const bool huge = t.find("e-") == std::string::npos;
-      want = std::copysign(huge ? std::numeric_limits<F>::infinity() : F(0), t[0] == '-' ? -1 : 1);
+      want = std::copysign(huge ? std::numeric_limits<F>::infinity() : F(0),
+                           t[0] == '-' ? F(-1) : F(1));
     }
     const bool same = cells[0] == Pattern(want);
     const F x87 = std::bit_cast<F>(static_cast<Bits<F>>(std::stoull(cells[0], nullptr, 16)));
