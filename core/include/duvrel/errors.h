@@ -11,12 +11,12 @@ namespace duvrel {
 
 // Ids of the string table. The texts are UTF-8.
 namespace string_id {
-inline constexpr int kInvalidOp = 65534;   // 不正な浮動小数点数演算命令
-inline constexpr int kZeroDivide = 65535;  // 0 による浮動小数点数除算
-inline constexpr int kOverflow = 65504;    // 浮動小数点数のオーバーフロー
-inline constexpr int kUnderflow = 65505;   // 浮動小数点数のアンダーフロー
-inline constexpr int kRangeError = 65532;  // 範囲チェックエラー
-inline constexpr int kIntOverflow = 65533; // 整数のオーバーフロー
+inline constexpr int kInvalidOp = 65534;    // 不正な浮動小数点数演算命令
+inline constexpr int kZeroDivide = 65535;   // 0 による浮動小数点数除算
+inline constexpr int kOverflow = 65504;     // 浮動小数点数のオーバーフロー
+inline constexpr int kUnderflow = 65505;    // 浮動小数点数のアンダーフロー
+inline constexpr int kRangeError = 65532;   // 範囲チェックエラー
+inline constexpr int kIntOverflow = 65533;  // 整数のオーバーフロー
 // '%s' は浮動小数点数ではありません: the one message with a place for text.
 inline constexpr int kInvalidFloat = 65408;
 }  // namespace string_id
@@ -37,11 +37,11 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-#define DUVREL_ERROR_KIND(Name, Base)                                        \
-  class Name : public Base {                                                 \
-   public:                                                                   \
-    using Base::Base;                                                        \
-    const char* ClassName() const noexcept override { return #Name; }        \
+#define DUVREL_ERROR_KIND(Name, Base)                                 \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 // Faults that the processor reports.
@@ -54,11 +54,11 @@ DUVREL_ERROR_KIND(EAbort, Exception);
 
 // The floating-point and integer faults. Each one's message is its fixed
 // string-table entry, so they are made without arguments.
-#define DUVREL_FAULT_KIND(Name, Base, Id)                                    \
-  class Name : public Base {                                                 \
-   public:                                                                   \
-    Name() : Base(std::string(LoadResString(Id))) {}                         \
-    const char* ClassName() const noexcept override { return #Name; }        \
+#define DUVREL_FAULT_KIND(Name, Base, Id)                             \
+  class Name : public Base {                                          \
+   public:                                                            \
+    Name() : Base(std::string(LoadResString(Id))) {}                  \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 DUVREL_FAULT_KIND(EInvalidOp, EMathError, string_id::kInvalidOp);
