@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/decimal_input.h"
 #include "duvrel/environment.h"
 #include "duvrel/value_register.h"
@@ -31,7 +32,7 @@ const std::vector<std::string>& Texts() {
         uint64_t bits;
         do {
           bits = rng() & 0x7FFFFFFFFFFFFFFF;
-        } while ((bits >> 52) == 0x7FF);
+        } while (Binary64Bits(bits).IsSpecial());
         std::memcpy(&x, &bits, sizeof x);
       } else {
         x = std::uniform_real_distribution<double>(1e-6, 1e12)(rng);

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/decimal_output.h"
 
 namespace {
@@ -19,7 +20,7 @@ const std::vector<double>& RandomFiniteDoubles() {
     v.reserve(4096);
     while (v.size() < 4096) {
       const uint64_t bits = rng();
-      if ((bits >> 52 & 0x7FF) != 0x7FF) v.push_back(std::bit_cast<double>(bits));
+      if (!duvrel::Binary64Bits(bits).IsSpecial()) v.push_back(std::bit_cast<double>(bits));
     }
     return v;
   }();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/decimal_input.h"
 #include "duvrel/decimal_output.h"
 #include "duvrel/environment.h"
@@ -25,11 +26,6 @@ namespace {
 using duvrel::Hex;
 using duvrel::fuzz::Fail;
 using duvrel::fuzz::Printable;
-
-bool IsSignallingNaN(uint64_t bits) {
-  return (bits & 0x7FF0000000000000) == 0x7FF0000000000000 && (bits & 0x000FFFFFFFFFFFFF) != 0 &&
-         (bits & 0x0008000000000000) == 0;
-}
 
 bool Allowed(char c, char mark) {
   return (c >= '0' && c <= '9') || c == '-' || c == 'E' || c == mark ||
@@ -55,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   bool invalid = false;
   const std::string text = Text(bits, mark, invalid);
-  if (invalid != IsSignallingNaN(bits)) {
+  if (invalid != duvrel::Binary64Bits(bits).IsSignallingNaN()) {
     Fail("%s: EInvalidOp %s", Hex(bits).c_str(), invalid ? "thrown" : "not thrown");
   }
 
@@ -78,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
            Printable(std::string(1, c)).c_str());
     }
   }
-  const bool special = (bits & 0x7FF0000000000000) == 0x7FF0000000000000;
+  const bool special = duvrel::Binary64Bits(bits).IsSpecial();
   if (special) return 0;
 
   // Read back: 15 digits hold the value to far better than the gap between

@@ -48,16 +48,9 @@ inline uint64_t ReadLe(const uint8_t* data, size_t n) {
   return v;
 }
 
-// Ten bytes as a wide value, made canonical (integer bit set exactly when the
-// exponent is not 0): the arithmetic does not take the other encodings.
-inline Extended CanonicalExtended(const uint8_t* data) {
-  Extended x{ReadLe(data, 8), static_cast<uint16_t>(ReadLe(data + 8, 2))};
-  if (x.BiasedExponent() == 0) {
-    x.signif &= ~Extended::kIntegerBit;
-  } else {
-    x.signif |= Extended::kIntegerBit;
-  }
-  return x;
+// Ten bytes as a wide value, any encoding (the arithmetic takes them all).
+inline Extended ReadExtended(const uint8_t* data) {
+  return {ReadLe(data, 8), static_cast<uint16_t>(ReadLe(data + 8, 2))};
 }
 
 }  // namespace duvrel::fuzz

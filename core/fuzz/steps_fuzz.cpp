@@ -2,7 +2,7 @@
 // wide load, arithmetic and store over arbitrary operands.
 //
 // Input: a 4-byte step code and an 8-byte pattern (little-endian); when 20
-// more bytes follow, two 10-byte wide operands (made canonical).
+// more bytes follow, two 10-byte wide operands (any encoding).
 //
 // Properties: an error leaves the register unchanged; codes outside 1 to 5
 // change nothing; "-x" inverts bit 63 alone; on x86 every step's outcome and
@@ -76,6 +76,14 @@ void CompareWide(Extended a, Extended b) {
       Fail("store %s: got %s {%02X} expected %s {%02X}", Hex(x).c_str(), Hex(got.value).c_str(),
            got.conditions.Bits(), Hex(want.value).c_str(), want.conditions.Bits());
     }
+    const FpResult<uint32_t> got32 = duvrel::StoreBinary32(x);
+    const FpResult<duvrel::StoredValue> want32 =
+        duvrel::x87::Store(x, duvrel::FloatFormat::kBinary32);
+    if (got32.value != want32.value.Low() || got32.conditions != want32.conditions) {
+      Fail("store %s into float: got %08X {%02X} expected %08X {%02X}", Hex(x).c_str(),
+           static_cast<unsigned>(got32.value), got32.conditions.Bits(),
+           static_cast<unsigned>(want32.value.Low()), want32.conditions.Bits());
+    }
   }
 }
 
@@ -102,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          want.c_str());
   }
   if (size >= 32) {
-    CompareWide(duvrel::fuzz::CanonicalExtended(data + 12),
-                duvrel::fuzz::CanonicalExtended(data + 22));
+    CompareWide(duvrel::fuzz::ReadExtended(data + 12), duvrel::fuzz::ReadExtended(data + 22));
   }
   return 0;
 }

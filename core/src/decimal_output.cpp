@@ -5,18 +5,14 @@
 #include <charconv>
 #include <cstdint>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/environment.h"
 #include "duvrel/value_register.h"
+#include "uint128.h"
 
 namespace duvrel {
 
 namespace {
-
-__extension__ typedef unsigned __int128 uint128;
-
-constexpr uint64_t kSignMask = uint64_t{1} << 63;
-constexpr uint64_t kExponentMask = uint64_t{0x7FF} << 52;
-constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
 
 constexpr int kTextDigits = 15;
 constexpr int kIntermediateDigits = 18;
@@ -147,14 +143,14 @@ constexpr auto kPow10 = [] {
   return table;
 }();
 
-static_assert(kPow10[0 - kMinPow10].hi == kSignMask && kPow10[0 - kMinPow10].lo == 0 &&
+static_assert(kPow10[0 - kMinPow10].hi == uint64_t{1} << 63 && kPow10[0 - kMinPow10].lo == 0 &&
               kPow10[0 - kMinPow10].exponent == -127);
 static_assert(kPow10[-1 - kMinPow10].hi == 0xCCCCCCCCCCCCCCCC &&
               kPow10[-1 - kMinPow10].lo == 0xCCCCCCCCCCCCCCCC &&
               kPow10[-1 - kMinPow10].exponent == -131);
 
 // floor(0.4995 x 2^64); 0.4995 x 2^64 is not an integer.
-constexpr uint64_t kRoundUpFrom = static_cast<uint64_t>((uint128{999} << 64) / 2000);
+constexpr uint64_t kRoundUpFrom = static_cast<uint64_t>((Uint128{999} << 64) / 2000);
 
 // Fractions this close to 0.4995 go to the exact path. The product below is
 // within 2^-63 of y, so 2 units of 2^-64 would do; the wider band is still
@@ -175,8 +171,8 @@ bool RoundFast(uint64_t m, int e2, Rounded& out) {
   int k = (b * 78913) >> 18;                       // floor(b log10 2), exact for |b| <= 1650
   for (int attempt = 0; attempt < 2; ++attempt) {  // |x| < 2 x 10^(k + 1)
     const Pow10& p = kPow10[14 - k - kMinPow10];
-    const uint128 low = uint128{m} * p.lo;
-    const uint128 high = uint128{m} * p.hi + (low >> 64);  // top 128 of 192 bits
+    const Uint128 low = Uint128{m} * p.lo;
+    const Uint128 high = Uint128{m} * p.hi + (low >> 64);  // top 128 of 192 bits
     // 10^14 <= y < 2 x 10^15 < 2^51 and the product is at least 2^190, so
     // the binary point lies 12 to 17 bits below the top word's top bit.
     const int shift = -(e2 + p.exponent) - 128;
@@ -194,18 +190,12 @@ bool RoundFast(uint64_t m, int e2, Rounded& out) {
   return false;  // not reached: the second power of ten fits
 }
 
-Rounded RoundToTextDigits(uint64_t magnitude) {
-  const int biased = static_cast<int>(magnitude >> 52);
-  uint64_t m = magnitude & kFractionMask;
-  int e2 = -1074;
-  if (biased != 0) {
-    m |= uint64_t{1} << 52;
-    e2 = biased - 1075;
-  }
+Rounded RoundToTextDigits(Binary64Bits magnitude) {
+  const uint64_t m = magnitude.Significand();
   const int normalize = std::countl_zero(m);
   Rounded r;
-  if (RoundFast(m << normalize, e2 - normalize, r)) return r;
-  return RoundByToChars(std::bit_cast<double>(magnitude));
+  if (RoundFast(m << normalize, magnitude.Exponent() - normalize, r)) return r;
+  return RoundByToChars(std::bit_cast<double>(magnitude.AsBits()));
 }
 
 // --- Writing the text -----------------------------------------------------
@@ -297,21 +287,19 @@ char* WriteScientific(char* out, const Decomposition& d, char decimal_mark) {
 }  // namespace
 
 std::string ValueToDecimalText(double x, char decimal_mark) {
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const Binary64Bits bits(std::bit_cast<uint64_t>(x));
   // The value is loaded into the wide format before anything else, which is
   // where a signalling NaN faults. The loaded value itself is not needed: it
   // is x exactly, and the digits are taken from x.
-  static_cast<void>(LoadRegister(ValueRegister(bits)));
+  static_cast<void>(LoadRegister(ValueRegister(bits.AsBits())));
 
-  const bool negative = (bits & kSignMask) != 0;
-  if ((bits & kExponentMask) == kExponentMask) {
-    if ((bits & kFractionMask) != 0) return "NAN";
-    return negative ? "-INF" : "INF";
-  }
-  const uint64_t magnitude = bits & ~kSignMask;
-  if (magnitude == 0) return "0";
+  const bool negative = bits.Sign();
+  if (bits.IsNaN()) return "NAN";
+  if (bits.IsInfinite()) return negative ? "-INF" : "INF";
+  if (bits.IsZero()) return "0";
 
-  const Decomposition d = Decompose(RoundToTextDigits(magnitude));
+  const Decomposition d =
+      Decompose(RoundToTextDigits(Binary64Bits(bits.AsBits() & ~Binary64Bits::kSignMask)));
 
   // "-" + 1 digit + mark + 14 digits + "E-" + 3 digits = 22 characters.
   char text[24];

@@ -129,4 +129,45 @@ StoredValue DecodeHexPattern(std::string_view text, FloatFormat format) {
   return StoredValue::Extended80({low, high});
 }
 
+FpResult<Extended> Load(StoredValue v) {
+  switch (v.Format()) {
+    case FloatFormat::kBinary32:
+      return LoadBinary32(static_cast<uint32_t>(v.Low()));
+    case FloatFormat::kBinary64:
+      return LoadBinary64(v.Low());
+    case FloatFormat::kExtended:
+      break;
+  }
+  // fldt copies the register's 80 bits as they are, whatever they encode.
+  return {v.AsExtended(), {}};
+}
+
+FpResult<StoredValue> Store(Extended x, FloatFormat format) {
+  switch (format) {
+    case FloatFormat::kBinary32: {
+      const FpResult<uint32_t> r = StoreBinary32(x);
+      return {StoredValue::Binary32(r.value), r.conditions};
+    }
+    case FloatFormat::kBinary64: {
+      const FpResult<uint64_t> r = StoreBinary64(x);
+      return {StoredValue::Binary64(r.value), r.conditions};
+    }
+    case FloatFormat::kExtended:
+      break;
+  }
+  return {StoredValue::Extended80(x), {}};  // fstpt: a copy
+}
+
+Extended LoadValue(StoredValue v, FpEnvironment env) {
+  const FpResult<Extended> r = Load(v);
+  CheckFaults(r.conditions, env);
+  return r.value;
+}
+
+StoredValue StoreValue(Extended x, FloatFormat format, FpEnvironment env) {
+  const FpResult<StoredValue> r = Store(x, format);
+  CheckFaults(r.conditions, env);
+  return r.value;
+}
+
 }  // namespace duvrel

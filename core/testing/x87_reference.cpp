@@ -183,6 +183,126 @@ FpResult<uint64_t> Step(int32_t code, uint64_t bits) {
   return {out, FromStatus(status)};
 }
 
+namespace {
+
+// One asm block per instruction sequence, as above; INSN is the part between
+// clearing the flags and reading them, with the operands in, out, one and two.
+#define DUVREL_X87_RUN(INSN, OUT, IN)                                          \
+  asm volatile(                                                                \
+      "fnstcw %[saved]\n\t"                                                    \
+      "fldcw %[control]\n\t"                                                   \
+      "fnclex\n\t" INSN                                                        \
+      "\n\t"                                                                   \
+      "fnstsw %[status]\n\t"                                                   \
+      "fnclex\n\t"                                                             \
+      "fldcw %[saved]\n\t"                                                     \
+      : [out] "=m"(OUT), [status] "=m"(status), [saved] "+m"(saved)            \
+      : [in] "m"(IN), [control] "m"(control), [one] "m"(kOne), [two] "m"(kTwo) \
+      : "st", "memory")
+
+constexpr uint64_t kOne = 0x3FF0000000000000;  // 1.0
+constexpr uint64_t kTwo = 0x4000000000000000;  // 2.0
+
+}  // namespace
+
+FpResult<Extended> Load(StoredValue v) {
+  Raw80 out;
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  switch (v.Format()) {
+    case FloatFormat::kBinary32: {
+      const uint32_t in = static_cast<uint32_t>(v.Low());
+      DUVREL_X87_RUN("flds %[in]\n\tfstpt %[out]", out, in);
+      break;
+    }
+    case FloatFormat::kBinary64: {
+      const uint64_t in = v.Low();
+      DUVREL_X87_RUN("fldl %[in]\n\tfstpt %[out]", out, in);
+      break;
+    }
+    case FloatFormat::kExtended: {
+      const Raw80 in = ToRaw(v.AsExtended());
+      DUVREL_X87_RUN("fldt %[in]\n\tfstpt %[out]", out, in);
+      break;
+    }
+  }
+  return {FromRaw(out), FromStatus(status)};
+}
+
+FpResult<StoredValue> Store(Extended x, FloatFormat format) {
+  const Raw80 in = ToRaw(x);
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  switch (format) {
+    case FloatFormat::kBinary32: {
+      uint32_t out = 0;
+      DUVREL_X87_RUN("fldt %[in]\n\tfstps %[out]", out, in);
+      return {StoredValue::Binary32(out), FromStatus(status)};
+    }
+    case FloatFormat::kBinary64: {
+      uint64_t out = 0;
+      DUVREL_X87_RUN("fldt %[in]\n\tfstpl %[out]", out, in);
+      return {StoredValue::Binary64(out), FromStatus(status)};
+    }
+    case FloatFormat::kExtended:
+      break;
+  }
+  Raw80 out;
+  DUVREL_X87_RUN("fldt %[in]\n\tfstpt %[out]", out, in);
+  return {StoredValue::Extended80(FromRaw(out)), FromStatus(status)};
+}
+
+// The memory-operand forms compute st(0) := st(0) op m64, so the loaded value
+// is the left operand.
+#define DUVREL_X87_STEPS(LOAD, STORE, OUT, IN)                                    \
+  switch (code) {                                                                 \
+    case 1:                                                                       \
+      DUVREL_X87_RUN(LOAD " %[in]\n\tfaddl %[one]\n\t" STORE " %[out]", OUT, IN); \
+      break;                                                                      \
+    case 2:                                                                       \
+      DUVREL_X87_RUN(LOAD " %[in]\n\tfsubl %[one]\n\t" STORE " %[out]", OUT, IN); \
+      break;                                                                      \
+    case 3:                                                                       \
+      DUVREL_X87_RUN(LOAD " %[in]\n\tfmull %[two]\n\t" STORE " %[out]", OUT, IN); \
+      break;                                                                      \
+    case 4:                                                                       \
+      DUVREL_X87_RUN(LOAD " %[in]\n\tfdivl %[two]\n\t" STORE " %[out]", OUT, IN); \
+      break;                                                                      \
+    case 5:                                                                       \
+      DUVREL_X87_RUN(LOAD " %[in]\n\tfchs\n\t" STORE " %[out]", OUT, IN);         \
+      break;                                                                      \
+    default:                                                                      \
+      return {v, {}};                                                             \
+  }
+
+FpResult<StoredValue> Step(int32_t code, StoredValue v) {
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  switch (v.Format()) {
+    case FloatFormat::kBinary32: {
+      const uint32_t in = static_cast<uint32_t>(v.Low());
+      uint32_t out = in;
+      DUVREL_X87_STEPS("flds", "fstps", out, in);
+      return {StoredValue::Binary32(out), FromStatus(status)};
+    }
+    case FloatFormat::kBinary64: {
+      const uint64_t in = v.Low();
+      uint64_t out = in;
+      DUVREL_X87_STEPS("fldl", "fstpl", out, in);
+      return {StoredValue::Binary64(out), FromStatus(status)};
+    }
+    case FloatFormat::kExtended:
+      break;
+  }
+  const Raw80 in = ToRaw(v.AsExtended());
+  Raw80 out = in;
+  DUVREL_X87_STEPS("fldt", "fstpt", out, in);
+  return {StoredValue::Extended80(FromRaw(out)), FromStatus(status)};
+}
+
+#undef DUVREL_X87_STEPS
+#undef DUVREL_X87_RUN
+
 #else  // no x87 unit on this processor
 
 bool X87Available() { return false; }
@@ -191,6 +311,9 @@ FpResult<Extended> Arith(Op, Extended, Extended) { __builtin_trap(); }
 FpResult<uint64_t> Store(Extended) { __builtin_trap(); }
 Extended Negate(Extended) { __builtin_trap(); }
 FpResult<uint64_t> Step(int32_t, uint64_t) { __builtin_trap(); }
+FpResult<Extended> Load(StoredValue) { __builtin_trap(); }
+FpResult<StoredValue> Store(Extended, FloatFormat) { __builtin_trap(); }
+FpResult<StoredValue> Step(int32_t, StoredValue) { __builtin_trap(); }
 
 #endif
 

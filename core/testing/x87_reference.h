@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "duvrel/extended.h"
+#include "duvrel/float_format.h"
+#include "duvrel/stored_value.h"
 
 namespace duvrel::x87 {
 
@@ -32,5 +34,16 @@ Extended Negate(Extended x);
 // by the three instructions together. Any other code returns bits unchanged
 // with no flags.
 FpResult<uint64_t> Step(int32_t code, uint64_t bits);
+
+// The same for any of the three formats, as an x87 program does it.
+// flds, fldl or fldt: a stored value in the unit's register, read back with
+// fstpt.
+FpResult<Extended> Load(StoredValue v);
+// fldt; then fstps, fstpl or fstpt.
+FpResult<StoredValue> Store(Extended x, FloatFormat format);
+// flds, fldl or fldt; faddl 1.0, fsubl 1.0, fmull 2.0, fdivl 2.0 or fchs for
+// the codes 1 to 5; fstps, fstpl or fstpt back into the value's format. Any
+// other code returns v unchanged with no flags.
+FpResult<StoredValue> Step(int32_t code, StoredValue v);
 
 }  // namespace duvrel::x87

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/errors.h"
 #include "hex_text.h"
 
@@ -197,7 +198,7 @@ double BoundaryValue(std::mt19937_64& rng) {
 double RandomFiniteBits(std::mt19937_64& rng) {
   for (;;) {
     const uint64_t bits = rng();
-    if ((bits >> 52 & 0x7FF) != 0x7FF) return FromBits(bits);
+    if (!Binary64Bits(bits).IsSpecial()) return FromBits(bits);
   }
 }
 

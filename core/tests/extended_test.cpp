@@ -22,7 +22,7 @@ constexpr FpCondition U = FpCondition::kUnderflow;
 constexpr FpCondition P = FpCondition::kInexact;
 
 // Written in the order the pattern is read: sign and exponent, significand.
-constexpr Extended W(uint16_t signExp, uint64_t signif) { return {signif, signExp}; }
+constexpr Extended W(uint16_t sign_exp, uint64_t signif) { return {signif, sign_exp}; }
 
 std::string Describe(Extended x, FpConditions c) {
   char buf[32];
@@ -375,6 +375,182 @@ TEST(WideArithmetic, OverflowGivesInfinity) {
        W(0x7FFE, 0xFFFFFFFFFFFFFFFF), kNone},
   };
   for (const ArithCase& c : cases) CheckArith(c);
+}
+
+// The encodings whose integer bit disagrees with the exponent, as the unit
+// treats them (see extended.cpp).
+constexpr Extended kUnnormal = W(0x3FFF, 0x4000000000000000);
+constexpr Extended kPseudoZero = W(0xC001, 0);
+constexpr Extended kPseudoInf = W(0x7FFF, 0);
+constexpr Extended kPseudoNaN = W(0xFFFF, 0x4000000000000001);
+constexpr Extended kPseudoDenormal = W(0x0000, 0x8000000000000001);
+
+TEST(WideArithmetic, UnsupportedEncodingsAreInvalidBeforeAnythingElse) {
+  const Extended snan = W(0x7FFF, 0x8000000000000001);
+  const Extended qnan = W(0x7FFF, 0xC000000000000001);
+  const ArithCase cases[] = {
+      {Op::kAdd, kUnnormal, kOne, kIndefinite, I},
+      {Op::kMultiply, kTwo, kPseudoZero, kIndefinite, I},
+      {Op::kSubtract, kPseudoInf, kPlusInf, kIndefinite, I},
+      {Op::kDivide, kPlusZero, kPseudoNaN, kIndefinite, I},
+      // Not the NaN, not the denormal operand, not the division by zero.
+      {Op::kAdd, qnan, kUnnormal, kIndefinite, I},
+      {Op::kMultiply, kPseudoNaN, snan, kIndefinite, I},
+      {Op::kSubtract, W(0x0000, 1), kPseudoInf, kIndefinite, I},
+      {Op::kDivide, kPseudoZero, kPlusZero, kIndefinite, I},
+      {Op::kDivide, kPseudoDenormal, kUnnormal, kIndefinite, I},
+  };
+  for (const ArithCase& c : cases) CheckArith(c);
+}
+
+TEST(WideArithmetic, PseudoDenormalsAreDenormalsWithExponentOne) {
+  const ArithCase cases[] = {
+      // The result is canonical, even where it is the operand's value.
+      {Op::kAdd, kPlusZero, kPseudoDenormal, W(0x0001, 0x8000000000000001), D},
+      {Op::kSubtract, kMinusZero, kPseudoDenormal, W(0x8001, 0x8000000000000001), D},
+      {Op::kMultiply, kPseudoDenormal.Negated(), kOne, W(0x8001, 0x8000000000000001), D},
+      {Op::kSubtract, kPseudoDenormal, kPseudoDenormal, kPlusZero, D},
+      {Op::kAdd, kPseudoDenormal, W(0x8000, 0xC000000000000000), W(0x8000, 0x3FFFFFFFFFFFFFFF), D},
+      {Op::kAdd, kPseudoDenormal, W(0x0000, 3), W(0x0001, 0x8000000000000004), D},
+      // Halved, it is a denormal, rounded: the tie goes to the even 0x4...0.
+      {Op::kDivide, kPseudoDenormal, kTwo, W(0x0000, 0x4000000000000000), D | U | P},
+      {Op::kDivide, kOne, kPseudoDenormal, W(0x7FFC, 0xFFFFFFFFFFFFFFFE), D | P},
+      {Op::kDivide, kPseudoDenormal, kPlusZero, kPlusInf, Z},
+      {Op::kAdd, kPseudoDenormal, W(0x7FFF, 0xC000000000000001), W(0x7FFF, 0xC000000000000001),
+       kNone},
+  };
+  for (const ArithCase& c : cases) CheckArith(c);
+}
+
+TEST(StoreBinary64, UnsupportedEncodingsStoreTheIndefinite) {
+  const StoreCase cases[] = {
+      {kUnnormal, 0xFFF8000000000000, I},
+      {kPseudoZero, 0xFFF8000000000000, I},
+      {kPseudoInf, 0xFFF8000000000000, I},
+      {kPseudoNaN.Negated(), 0xFFF8000000000000, I},
+      // A pseudo-denormal is a tiny value like any wide denormal.
+      {kPseudoDenormal.Negated(), 0x8000000000000000, U | P},
+  };
+  for (const StoreCase& c : cases) {
+    const FpResult<uint64_t> r = StoreBinary64(c.x);
+    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
+        << "store " << Describe(c.x, kNone);
+  }
+}
+
+TEST(LoadBinary32, IsExactAndQuietsSignallingNaNs) {
+  const struct {
+    uint32_t bits;
+    Extended value;
+    FpConditions conditions;
+  } cases[] = {
+      {0x80000000, kMinusZero, kNone},
+      {0x3F800000, kOne, kNone},
+      {0x00800000, W(0x3F81, 0x8000000000000000), kNone},
+      {0x7F7FFFFF, W(0x407E, 0xFFFFFF0000000000), kNone},
+      {0x00000001, W(0x3F6A, 0x8000000000000000), D},
+      {0x807FFFFF, W(0xBF80, 0xFFFFFE0000000000), D},
+      {0xFF800000, kMinusInf, kNone},
+      {0x7FC00001, W(0x7FFF, 0xC000010000000000), kNone},
+      {0xFF800001, W(0xFFFF, 0xC000010000000000), I},
+  };
+  for (const auto& c : cases) {
+    const FpResult<Extended> r = LoadBinary32(c.bits);
+    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.value, c.conditions))
+        << "load " << Describe(c.bits, kNone);
+  }
+}
+
+TEST(StoreBinary32, RoundsOnTheBinary32GridAndRange) {
+  const struct {
+    Extended x;
+    uint32_t bits;
+    FpConditions conditions;
+  } cases[] = {
+      // 1 + 2^-24 is a tie: to the even 1; 1 + 3 x 2^-24 up to the even 1 + 2^-22.
+      {W(0x3FFF, 0x8000008000000000), 0x3F800000, P},
+      {W(0x3FFF, 0x8000018000000000), 0x3F800002, P},
+      {W(0x3FFF, 0x8000008000000001), 0x3F800001, P},
+      // The largest float, and the tie above it that overflows.
+      {W(0x407E, 0xFFFFFF7FFFFFFFFF), 0x7F7FFFFF, P},
+      {W(0x407E, 0xFFFFFF8000000000), 0x7F800000, O | P},
+      {W(0xC3FE, 0x8000000000000000), 0xFF800000, O | P},
+      // Denormals: exact, a tie to even, tiny only after rounding.
+      {W(0x3F6B, 0xC000000000000000), 0x00000003, kNone},
+      {W(0x3F6A, 0xC000000000000000), 0x00000002, U | P},
+      {W(0x3F69, 0x8000000000000000), 0x00000000, U | P},
+      {W(0x3F80, 0xFFFFFF8000000000), 0x00800000, P},
+      {W(0x3F80, 0xFFFFFF0000000000), 0x00800000, U | P},
+      // NaNs keep their sign and the upper 23 bits of the fraction.
+      {W(0xFFFF, 0xC0000000000007FF), 0xFFC00000, kNone},
+      {W(0x7FFF, 0x8000010000000000), 0x7FC00001, I},
+      {kPseudoNaN, 0xFFC00000, I},
+      {kUnnormal, 0xFFC00000, I},
+  };
+  for (const auto& c : cases) {
+    const FpResult<uint32_t> r = StoreBinary32(c.x);
+    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
+        << "store " << Describe(c.x, kNone);
+  }
+}
+
+TEST(RoundedOnce, RoundsTheExactResultToTheFormatsPrecisionAndRange) {
+  const Extended float_max = W(0x407E, 0xFFFFFF0000000000);
+  const struct {
+    Op op;
+    FloatFormat format;
+    Extended a, b;
+    Extended value;
+    FpConditions conditions;
+  } cases[] = {
+      // 1 + (2^-53 + 2^-105): once, above the half; to 64 bits it is the tie
+      // 1 + 2^-53, which the store into binary64 then takes down to 1.
+      {Op::kAdd, FloatFormat::kBinary64, kOne, W(0x3FCA, 0x8000000000000800),
+       W(0x3FFF, 0x8000000000000800), P},
+      {Op::kAdd, FloatFormat::kExtended, kOne, W(0x3FCA, 0x8000000000000800),
+       W(0x3FFF, 0x8000000000000400), P},
+      // 1 - 2^-25 is a tie on the binary32 grid: to the even 1.
+      {Op::kSubtract, FloatFormat::kBinary32, kOne, W(0x3FE6, 0x8000000000000000), kOne, P},
+      {Op::kSubtract, FloatFormat::kBinary32, kOne, W(0x3FE6, 0x8000000000000001),
+       W(0x3FFE, 0xFFFFFF0000000000), P},
+      {Op::kMultiply, FloatFormat::kBinary32, float_max, kTwo, kPlusInf, O | P},
+      {Op::kMultiply, FloatFormat::kBinary64, float_max, kTwo, W(0x407F, 0xFFFFFF0000000000),
+       kNone},
+      // Halving binary32 denormals: on the 2^-149 grid, ties to even.
+      {Op::kDivide, FloatFormat::kBinary32, W(0x3F6A, 0x8000000000000000), kTwo, kPlusZero, U | P},
+      {Op::kDivide, FloatFormat::kBinary32, W(0x3F6B, 0xC000000000000000), kTwo,
+       W(0x3F6B, 0x8000000000000000), U | P},
+      // x + 0 is x rounded to the format.
+      {Op::kAdd, FloatFormat::kBinary32, W(0x3FFF, 0x8000008000000001), kMinusZero,
+       W(0x3FFF, 0x8000010000000000), P},
+      {Op::kAdd, FloatFormat::kBinary64, kPseudoDenormal, kPlusZero, kPlusZero, D | U | P},
+      // Specials are the same in every format.
+      {Op::kDivide, FloatFormat::kBinary32, kOne, kMinusZero, kMinusInf, Z},
+      {Op::kAdd, FloatFormat::kBinary64, kUnnormal, kOne, kIndefinite, I},
+      {Op::kMultiply, FloatFormat::kBinary32, W(0x7FFF, 0x8000000000000001), kTwo,
+       W(0x7FFF, 0xC000000000000001), I},
+  };
+  static constexpr const char* kNames[] = {"+", "-", "*", "/"};
+  for (const auto& c : cases) {
+    FpResult<Extended> r;
+    switch (c.op) {
+      case Op::kAdd:
+        r = Add(c.a, c.b, c.format);
+        break;
+      case Op::kSubtract:
+        r = Subtract(c.a, c.b, c.format);
+        break;
+      case Op::kMultiply:
+        r = Multiply(c.a, c.b, c.format);
+        break;
+      case Op::kDivide:
+        r = Divide(c.a, c.b, c.format);
+        break;
+    }
+    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.value, c.conditions))
+        << Describe(c.a, kNone) << kNames[static_cast<int>(c.op)] << " " << Describe(c.b, kNone)
+        << " in " << Info(c.format).name;
+  }
 }
 
 TEST(ExtendedFromUint64, IsExact) {

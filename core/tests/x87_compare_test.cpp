@@ -8,15 +8,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
 #include "duvrel/steps.h"
+#include "duvrel/stored_value.h"
 #include "duvrel/value_register.h"
 #include "hex_text.h"
+#include "operand_source.h"
+#include "step_outcome.h"
 #include "x87_reference.h"
 
 namespace duvrel {
@@ -24,11 +29,10 @@ namespace {
 
 // DUVREL_COMPARE_CASES lowers the count where every case is slow (sanitizer
 // builds).
-int CasesPerOperation() {
-  constexpr int kFull = 1'000'000;
+int CasesPerOperation(int full = 1'000'000) {
   const char* env = std::getenv("DUVREL_COMPARE_CASES");
   const int n = env != nullptr ? std::atoi(env) : 0;
-  return n > 0 && n < kFull ? n : kFull;
+  return n > 0 && n < full ? n : full;
 }
 
 constexpr int kReportedMismatches = 5;
@@ -55,137 +59,6 @@ class MismatchLog {
 
  private:
   int count_ = 0;
-};
-
-// Operands class by class, so that the rare classes (NaNs, denormals, values
-// at the edges of both exponent ranges) are drawn as often as the common ones.
-class OperandSource {
- public:
-  explicit OperandSource(uint64_t seed) : rng_(seed) {}
-
-  uint64_t Bits() { return rng_(); }
-  int Below(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
-  bool Coin() { return (rng_() & 1) != 0; }
-
-  // A significand shape: random, sparse (a few set bits, so sums land on
-  // ties), or a run of ones or zeros at either end (TestFloat's boundary
-  // shapes).
-  uint64_t Significand() {
-    switch (Below(5)) {
-      case 0: {
-        uint64_t s = 0;
-        for (int i = Below(4); i >= 0; --i) s |= uint64_t{1} << Below(64);
-        return s;
-      }
-      case 1:
-        return ~uint64_t{0} << Below(64);
-      case 2:
-        return ~uint64_t{0} >> Below(64);
-      case 3:
-        return (uint64_t{1} << Below(64)) ^ (Coin() ? 0 : ~uint64_t{0});
-      default:
-        return Bits();
-    }
-  }
-
-  uint64_t Binary64() {
-    const uint64_t sign = Coin() ? uint64_t{1} << 63 : 0;
-    const uint64_t fraction = Significand() >> 12;
-    auto withExp = [&](uint64_t exp) { return sign | (exp << 52) | fraction; };
-    switch (Below(11)) {
-      case 0:
-        return sign;  // zero
-      case 1:
-        return sign | (fraction != 0 ? fraction : 1);  // denormal
-      case 2:
-        return withExp(1);
-      case 3:
-        return withExp(0x7FE);
-      case 4:
-        return sign | (uint64_t{0x7FF} << 52);  // infinity
-      case 5:
-        return withExp(0x7FF) | (uint64_t{1} << 51);  // quiet NaN
-      case 6: {                                       // signalling NaN
-        const uint64_t payload = fraction & ~(uint64_t{1} << 51);
-        return sign | (uint64_t{0x7FF} << 52) | (payload != 0 ? payload : 1);
-      }
-      case 7:  // next to 1: where +1 and -1 round twice
-        return withExp(0x3FF - 80 + Below(90));
-      case 8:  // from 2^52 to 2^55: where +1 and -1 are ties or vanish
-        return withExp(0x433 + Below(4) - 1);
-      case 9:
-        return withExp(1 + Below(0x7FE));
-      default:
-        return Bits();
-    }
-  }
-
-  Extended Wide() {
-    const uint16_t sign = Coin() ? Extended::kSignBit : 0;
-    auto make = [&](int exp, uint64_t sig) {
-      if (exp == 0) sig &= ~Extended::kIntegerBit;
-      if (exp != 0) sig |= Extended::kIntegerBit;
-      return Extended{sig, static_cast<uint16_t>(sign | exp)};
-    };
-    switch (Below(12)) {
-      case 0:
-        return make(0, 0);
-      case 1: {  // denormal
-        const uint64_t sig = Significand() & ~Extended::kIntegerBit;
-        return make(0, sig != 0 ? sig : 1);
-      }
-      case 2:  // just above the underflow threshold
-        return make(1 + Below(3), Significand());
-      case 3:  // just below the overflow threshold
-        return make(0x7FFE - Below(3), Significand());
-      case 4:
-        return make(0x7FFF, 0);  // infinity
-      case 5:
-        return make(0x7FFF, Significand() | Extended::kQuietBit);
-      case 6: {  // signalling NaN
-        const uint64_t payload = Significand() & ~Extended::kQuietBit & ~Extended::kIntegerBit;
-        return make(0x7FFF, payload != 0 ? payload : 1);
-      }
-      case 7:
-        return LoadBinary64(Binary64()).value;
-      case 8:  // near 1, so products and quotients land near their operands
-        return make(Extended::kBias - 2 + Below(4), Significand());
-      case 9:  // around the binary64 limits, for the store
-        return make(Coin() ? 0x3C00 - 66 + Below(70) : 0x43FE - 1 + Below(3), Significand());
-      case 10:  // the binary64 grid with the dropped 11 bits at or next to a half
-        return make(0x3C01 + Below(0x7FE),
-                    (Significand() & ~uint64_t{0x7FF}) | (0x400 + Below(3) - 1));
-      default:
-        return make(1 + Below(0x7FFE), Bits());
-    }
-  }
-
-  // A pair for a binary operation. Mostly two independent operands; the rest
-  // are made to interact: exponents close together (alignment shifts around
-  // 64 bits, carries, sticky bits) or nearly equal values (cancellation).
-  std::pair<Extended, Extended> WidePair() {
-    Extended a = Wide(), b = Wide();
-    const bool finite = a.BiasedExponent() != 0x7FFF && b.BiasedExponent() != 0x7FFF &&
-                        a.BiasedExponent() > 0 && b.BiasedExponent() > 0;
-    if (!finite) return {a, b};
-    switch (Below(4)) {
-      case 0: {
-        const int exp = a.BiasedExponent() + Below(141) - 70;
-        if (exp >= 1 && exp <= 0x7FFE) b.signExp = (b.signExp & Extended::kSignBit) | exp;
-        break;
-      }
-      case 1:
-        b.signExp = (b.signExp & Extended::kSignBit) | a.BiasedExponent();
-        b.signif = a.signif ^ (Bits() >> Below(64) >> 1);
-        break;
-      default:
-        break;
-    }
-    return {a, b};
-  }
-
- private:
-  std::mt19937_64 rng_;
 };
 
 TEST(X87Compare, LoadMatchesFld) {
@@ -296,16 +169,213 @@ TEST_P(X87CompareStep, MatchesTheUnitEndToEnd) {
   EXPECT_EQ(log.Count(), 0);
 }
 
-std::string StepName(const testing::TestParamInfo<int32_t>& info) {
+std::string StepName(int32_t code) {
   static constexpr std::array<const char*, 5> kNames = {"Increment", "Decrement", "Double", "Halve",
                                                         "Negate"};
-  return kNames[info.param - 1];
+  return kNames[code - 1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, X87CompareStep,
                          testing::Values(kStepIncrement, kStepDecrement, kStepDouble, kStepHalve,
                                          kStepNegate),
-                         StepName);
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return StepName(info.param);
+                         });
+
+// --- binary32 and the 80-bit format as stored values ------------------------
+
+// Random cases per format and operation for the stored-value comparisons.
+constexpr int kFormatCases = 1'000'000;
+
+std::string Describe(const FpResult<StoredValue>& r) {
+  return HexView(r.value) + Flags(r.conditions);
+}
+
+}  // namespace
+
+// Parameters print by name in failure messages.
+void PrintTo(FloatFormat format, std::ostream* os) { *os << Info(format).name; }
+
+namespace {
+
+class X87CompareFormat : public testing::TestWithParam<FloatFormat> {};
+
+TEST_P(X87CompareFormat, LoadMatchesFld) {
+  SKIP_WITHOUT_X87();
+  const FloatFormat format = GetParam();
+  OperandSource source(0x10AD32 + static_cast<uint64_t>(format));
+  MismatchLog log;
+  const int n = CasesPerOperation(kFormatCases);
+  for (int i = 0; i < n; ++i) {
+    const StoredValue v = source.Value(format);
+    const FpResult<Extended> got = Load(v);
+    const FpResult<Extended> want = x87::Load(v);
+    if (got.value != want.value || got.conditions != want.conditions) {
+      log.Add("load " + HexView(v) + ": got " + Hex(got.value) + Flags(got.conditions) +
+              " expected " + Hex(want.value) + Flags(want.conditions));
+    }
+  }
+  std::printf("[ compared ] %d %s loads, %d mismatches\n", n, Info(format).name.data(),
+              log.Count());
+  EXPECT_EQ(log.Count(), 0);
+}
+
+TEST_P(X87CompareFormat, StoreMatchesFstp) {
+  SKIP_WITHOUT_X87();
+  const FloatFormat format = GetParam();
+  OperandSource source(0x5708E32 + static_cast<uint64_t>(format));
+  MismatchLog log;
+  const int n = CasesPerOperation(kFormatCases);
+  for (int i = 0; i < n; ++i) {
+    const Extended x = source.Wide();
+    const FpResult<StoredValue> got = Store(x, format);
+    const FpResult<StoredValue> want = x87::Store(x, format);
+    if (got.value != want.value || got.conditions != want.conditions) {
+      log.Add("store " + Hex(x) + ": got " + Describe(got) + " expected " + Describe(want));
+    }
+  }
+  std::printf("[ compared ] %d %s stores, %d mismatches\n", n, Info(format).name.data(),
+              log.Count());
+  EXPECT_EQ(log.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, X87CompareFormat,
+                         testing::Values(FloatFormat::kBinary32, FloatFormat::kExtended),
+                         [](const testing::TestParamInfo<FloatFormat>& info) {
+                           return std::string(Info(info.param).name);
+                         });
+
+// The step with every condition masked, and all six flags as the unit's
+// status word collects them over the load, the operation and the store.
+FpResult<StoredValue> MaskedStep(int32_t code, StoredValue v) {
+  const FloatFormat format = v.Format();
+  StoredValue after = v;
+  StepValue(code, after, kAllMaskedEnvironment);
+  if (code == kStepNegate && format == FloatFormat::kExtended) return {after, {}};
+  if (code < kStepIncrement || code > kStepNegate) return {after, {}};
+  constexpr Extended kOne{Extended::kIntegerBit, Extended::kBias};
+  constexpr Extended kTwo{Extended::kIntegerBit, Extended::kBias + 1};
+  const FpResult<Extended> loaded = Load(v);
+  FpResult<Extended> r{loaded.value.Negated(), {}};
+  switch (code) {
+    case kStepIncrement:
+      r = Add(loaded.value, kOne);
+      break;
+    case kStepDecrement:
+      r = Subtract(loaded.value, kOne);
+      break;
+    case kStepDouble:
+      r = Multiply(loaded.value, kTwo);
+      break;
+    case kStepHalve:
+      r = Divide(loaded.value, kTwo);
+      break;
+  }
+  return {after, loaded.conditions | r.conditions | Store(r.value, format).conditions};
+}
+
+// The outcome under the program's environment from the unit's masked run: a
+// flag that the environment traps is that error, in the unit's order.
+std::string ExpectedOutcome(const FpResult<StoredValue>& r) {
+  if (r.conditions.Has(FpCondition::kInvalid)) return "EInvalidOp";
+  if (r.conditions.Has(FpCondition::kZeroDivide)) return "EZeroDivide";
+  if (r.conditions.Has(FpCondition::kOverflow)) return "EOverflow";
+  return HexView(r.value);
+}
+
+struct FormatStep {
+  FloatFormat format;
+  int32_t code;
+};
+
+void PrintTo(const FormatStep& s, std::ostream* os) {
+  *os << Info(s.format).name << " step " << s.code;
+}
+
+class X87CompareFormatStep : public testing::TestWithParam<FormatStep> {};
+
+TEST_P(X87CompareFormatStep, MatchesTheUnitEndToEnd) {
+  SKIP_WITHOUT_X87();
+  const auto [format, code] = GetParam();
+  OperandSource source(0x57E932 + 8 * static_cast<uint64_t>(format) + static_cast<uint64_t>(code));
+  MismatchLog log;
+  const int n = CasesPerOperation(kFormatCases);
+  for (int i = 0; i < n; ++i) {
+    const StoredValue v = source.Value(format);
+    const FpResult<StoredValue> want = x87::Step(code, v);
+    const FpResult<StoredValue> masked = MaskedStep(code, v);
+    const std::string got = StepOutcome(StepValue, code, v);
+    const std::string expected = ExpectedOutcome(want);
+    if (masked.value != want.value || masked.conditions != want.conditions || got != expected) {
+      log.Add("step " + std::to_string(code) + " on " + HexView(v) + ": got " + Describe(masked) +
+              ", " + got + " expected " + Describe(want) + ", " + expected);
+    }
+  }
+  std::printf("[ compared ] %d %s steps, %d mismatches\n", n, Info(format).name.data(),
+              log.Count());
+  EXPECT_EQ(log.Count(), 0);
+}
+
+std::vector<FormatStep> FormatSteps() {
+  std::vector<FormatStep> steps;
+  for (const FloatFormat format : {FloatFormat::kBinary32, FloatFormat::kExtended}) {
+    for (const int32_t code :
+         {kStepIncrement, kStepDecrement, kStepDouble, kStepHalve, kStepNegate}) {
+      steps.push_back({format, code});
+    }
+  }
+  return steps;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, X87CompareFormatStep, testing::ValuesIn(FormatSteps()),
+                         [](const testing::TestParamInfo<FormatStep>& info) {
+                           return std::string(Info(info.param.format).name) +
+                                  StepName(info.param.code);
+                         });
+
+// Every class of 80-bit encoding as either operand of the four operations,
+// against every other class: a few members of each, all pairs.
+TEST(X87Compare, EveryEightyBitClassAgainstEveryOther) {
+  SKIP_WITHOUT_X87();
+  constexpr int kPerClass = 6;
+  OperandSource source(0xC1A55);
+  std::vector<Extended> members[10];
+  while (true) {
+    const Extended x = source.Wide();
+    auto& bucket = members[static_cast<int>(Classify(StoredValue::Extended80(x)))];
+    if (bucket.size() < kPerClass) bucket.push_back(x);
+    bool full = true;
+    for (const auto& m : members) full = full && m.size() == kPerClass;
+    if (full) break;
+  }
+  const ArithOp ops[] = {{"add", x87::Op::kAdd, Add},
+                         {"subtract", x87::Op::kSubtract, Subtract},
+                         {"multiply", x87::Op::kMultiply, Multiply},
+                         {"divide", x87::Op::kDivide, Divide}};
+  MismatchLog log;
+  int n = 0;
+  for (const auto& class_a : members) {
+    for (const Extended a : class_a) {
+      for (const auto& class_b : members) {
+        for (const Extended b : class_b) {
+          for (const ArithOp& op : ops) {
+            ++n;
+            const FpResult<Extended> got = op.model(a, b);
+            const FpResult<Extended> want = x87::Arith(op.op, a, b);
+            if (got.value != want.value || got.conditions != want.conditions) {
+              log.Add(std::string(op.name) + " " + Hex(a) + ", " + Hex(b) + ": got " +
+                      Hex(got.value) + Flags(got.conditions) + " expected " + Hex(want.value) +
+                      Flags(want.conditions));
+            }
+          }
+        }
+      }
+    }
+  }
+  std::printf("[ compared ] %d operations on every pair of classes, %d mismatches\n", n,
+              log.Count());
+  EXPECT_EQ(log.Count(), 0);
+}
 
 }  // namespace
 }  // namespace duvrel

@@ -9,9 +9,11 @@
 #include <random>
 #include <string>
 
+#include "duvrel/binary_bits.h"
 #include "duvrel/decimal_input.h"
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
+#include "duvrel/stored_value.h"
 #include "duvrel/value_register.h"
 #include "hex_text.h"
 #include "x87_decimal_reference.h"
@@ -45,11 +47,17 @@ constexpr const char* kEdgeDigits[] = {
     "5",
     "25",
     "9999999999999999999999999",
+    "34028234663852886",  // largest binary32
+    "34028235677973366",  // its overflow threshold at the store
+    "11754943508222875",  // smallest normal binary32
+    "1401298464324817",   // smallest denormal binary32
+    "7006492321624085",   // half of it
+    "16777217",           // 2^24 + 1
 };
 
 // Decimal magnitudes near which the formats overflow or run out of bits.
-constexpr int kEdgeMagnitudes[] = {308,   -308,  -324, -323, -310,  4932, 4931, -4951,
-                                   -4932, -4966, 19,   0,    -5000, 4999, -4999};
+constexpr int kEdgeMagnitudes[] = {308, -308, -324,  -323, -310,  4932, 4931, -4951, -4932, -4966,
+                                   19,  0,    -5000, 4999, -4999, 38,   39,   -38,   -45,   -46};
 
 class TextMaker {
  public:
@@ -199,7 +207,7 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
     }
     if (overflowed) {
       ++store_overflow;
-    } else if ((reg.Bits() & 0x7FF0000000000000) == 0) {
+    } else if (Binary64Bits(reg.Bits()).BiasedExponent() == 0) {
       ++below_normal;
     } else {
       ++normal;
@@ -207,6 +215,65 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
   }
   std::printf(
       "[ texts    ] %d rejected, %d overflow at the store, %d denormal or zero, %d normal\n",
+      rejected, store_overflow, below_normal, normal);
+  EXPECT_EQ(mismatches, 0);
+}
+
+std::string Describe(const FpResult<StoredValue>& r) {
+  std::string s = HexView(r.value) + " {";
+  for (int i = 0; i < 6; ++i) {
+    if ((r.conditions.Bits() >> i) & 1) s += "IDZOUP"[i];
+  }
+  return s + "}";
+}
+
+// The same texts read as an x87 program reads a float: the wide value, then
+// fstps, with its value and all six flags.
+TEST(TextToExtendedOnX87, StoredToFloatAgreesWithTheHardware) {
+  if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor";
+
+  const int texts = CompareCases(1'000'000);
+  TextMaker maker(0x5EED'DEC1'3A15'0032);
+  int rejected = 0, store_overflow = 0, below_normal = 0, normal = 0, mismatches = 0;
+
+  for (int i = 0; i < texts && mismatches < 20; ++i) {
+    const char mark = i % 16 == 0 ? ',' : '.';
+    const std::string text = maker.Make(mark);
+
+    const std::optional<Extended> expected = x87::ReadDecimal(text, mark);
+    std::optional<Extended> got;
+    try {
+      got = TextToExtended(text, mark);
+    } catch (const EConvertError&) {
+    }
+    if (got != expected) {
+      ++mismatches;
+      ADD_FAILURE() << "text \"" << text << "\" mark '" << mark << "' got " << HexOrRejected(got)
+                    << " expected " << HexOrRejected(expected);
+      continue;
+    }
+    if (!expected) {
+      ++rejected;
+      continue;
+    }
+    const FpResult<StoredValue> hardware = x87::Store(*expected, FloatFormat::kBinary32);
+    const FpResult<StoredValue> stored = Store(*got, FloatFormat::kBinary32);
+    if (stored.value != hardware.value || stored.conditions != hardware.conditions) {
+      ++mismatches;
+      ADD_FAILURE() << "text \"" << text << "\" wide " << Hex(*got) << " stored "
+                    << Describe(stored) << " expected " << Describe(hardware);
+      continue;
+    }
+    if (hardware.conditions.Has(FpCondition::kOverflow)) {
+      ++store_overflow;
+    } else if (Fields(hardware.value).exponent == 0) {
+      ++below_normal;
+    } else {
+      ++normal;
+    }
+  }
+  std::printf(
+      "[ texts    ] %d rejected, %d overflow at the float store, %d denormal or zero, %d normal\n",
       rejected, store_overflow, below_normal, normal);
   EXPECT_EQ(mismatches, 0);
 }

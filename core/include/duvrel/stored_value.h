@@ -107,8 +107,10 @@ FpResult<Extended> Load(StoredValue v);
 
 // The x87 store (fstp) into a format: rounded to nearest-even on the format's
 // grid, denormals included, overflow giving the infinity with kOverflow, a
-// signalling NaN stored quieted with kInvalid (binary32 and binary64). Into
-// the 80-bit format the store is exact and raises nothing.
+// signalling NaN stored quieted with kInvalid (binary32 and binary64). An
+// unnormal, pseudo-infinity or pseudo-NaN stores the format's indefinite
+// (FFC00000, FFF8000000000000) with kInvalid. Into the 80-bit format the
+// store is exact and raises nothing.
 FpResult<StoredValue> Store(Extended x, FloatFormat format);
 
 // Load and Store with the conditions checked against the environment: a
