@@ -1,7 +1,8 @@
 // The window FormDuvrel as data: its own settings and its fourteen
 // components, in the order in which they are created. Positions and sizes are
 // pixels at 96 dpi; a font height is negative, its magnitude the character
-// height in pixels. TFormDuvrel builds itself from these tables in one loop.
+// height in pixels. TFormDuvrel builds itself from these tables and nothing
+// else; the area that scrolls is as large as the components reach.
 #pragma once
 
 #include <QRgb>
@@ -45,8 +46,10 @@ struct ComponentDesign {
 };
 
 struct WindowDesign {
-  int left, top, width, height;   // outer frame on the screen
-  int clientWidth, clientHeight;  // what the outer size leaves inside a sizeable frame
+  int left, top, width, height;  // outer frame on the screen
+  // What a sizeable frame and its title bar took of the outer size on the
+  // system the layout was made on; the rest is the client area.
+  int frameWidth, frameHeight;
   const char* caption;
   QRgb color;
   FontDesign font;
@@ -62,7 +65,7 @@ inline constexpr FontDesign kBinaryFont{"ＭＳ ゴシック", -16, false};
 inline constexpr FontDesign kButtonFont{"ＭＳ ゴシック", -27, false};
 
 inline constexpr WindowDesign kFormDuvrelWindow{
-    250, 201, 784, 373, 776, 346,
+    250, 201, 784, 373, 8, 27,
     // 22 ideographic spaces push the title towards the middle of the bar.
     "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000"
     "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000"

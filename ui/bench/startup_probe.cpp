@@ -5,5 +5,8 @@
 #include "first_frame.h"
 
 int main(int argc, char** argv) {
-  return RunProgram(argc, argv, [] { new FirstFrameProbe(FormDuvrel->EditReal); });
+  return RunProgram(argc, argv, [](TApplication& application) {
+    application.CreateForm(FormDuvrel);
+    new FirstFrameProbe(FormDuvrel->EditReal);
+  });
 }

@@ -3,8 +3,11 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "Application.h"
 #include "DuvrelU.h"
@@ -37,6 +40,25 @@ QString BinaryOf(quint64 bits) {
 
 QWidget* Named(const QString& name) { return FormDuvrel->findChild<QWidget*>(name); }
 
+// The pixels of a field painted in the colour of a shown selection.
+int HighlightedPixels(QLineEdit* field) {
+  const QRgb highlight =
+      QApplication::palette(field).color(QPalette::Active, QPalette::Highlight).rgb();
+  const QImage image = field->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == highlight;
+  }
+  return count;
+}
+
+// Gives the focus back to the window, as a window manager does when the
+// window that took it away closes or the user switches back.
+bool Reactivate() {
+  QApplication::setActiveWindow(FormDuvrel);
+  return QTest::qWaitForWindowActive(FormDuvrel);
+}
+
 }  // namespace
 
 void FormTest::init() {
@@ -46,7 +68,7 @@ void FormTest::init() {
     boxes_.append(box.text());
   });
   RealValue.SetBits(0);
-  CreateForm();
+  Application->CreateForm(FormDuvrel);
   FormDuvrel->show();
   QApplication::setActiveWindow(FormDuvrel);
   QVERIFY(QTest::qWaitForWindowActive(FormDuvrel));
@@ -64,6 +86,8 @@ void FormTest::opensShowingSeven() {
   QCOMPARE(QApplication::focusWidget(), FormDuvrel->EditReal);
   QCOMPARE(FormDuvrel->EditReal->selectedText(), u"7"_qs);
   QCOMPARE(FormDuvrel->windowTitle(), QString(22, QChar(0x3000)) + u"実数の内部表現"_qs);
+  // What a task bar that shows icon names shows: the title, no spaces.
+  QCOMPARE(FormDuvrel->windowIconText(), Application->Title());
   // MAINICON, compiled in: a 32 x 32 image.
   QCOMPARE(FormDuvrel->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
   QCOMPARE(boxes_, QStringList());
@@ -439,6 +463,97 @@ void FormTest::mouseClickOnButton() {
   QCOMPARE(FormDuvrel->EditReal->selectedText(), u"3"_qs);
 }
 
+// A field whose window loses the focus and gets it back keeps its caret and
+// selection: after switching to another window, and after an error box
+// that a failed Enter in the field opened.
+void FormTest::focusBackKeepsCaretAndSelection_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("length");  // 0: a caret at start
+  QTest::addColumn<QString>("away");
+  QTest::newRow("caret, other window") << u"EditReal"_qs << u"12345"_qs << 2 << 0 << u"window"_qs;
+  QTest::newRow("part selected, other window")
+      << u"EditHex"_qs << u"401C000000000000"_qs << 4 << 3 << u"window"_qs;
+  QTest::newRow("↓ on abc, error box") << u"EditReal"_qs << u"abc"_qs << 3 << 0 << u"box"_qs;
+  QTest::newRow("↑ on a signalling NaN, error box")
+      << u"EditHex"_qs << u"7FF0000000000001"_qs << 16 << 0 << u"box"_qs;
+}
+
+void FormTest::focusBackKeepsCaretAndSelection() {
+  QFETCH(QString, field);
+  QFETCH(QString, text);
+  QFETCH(int, start);
+  QFETCH(int, length);
+  QFETCH(QString, away);
+  auto* edit = qobject_cast<QLineEdit*>(Named(field));
+  edit->setText(text);
+  edit->setFocus(Qt::MouseFocusReason);
+  if (length > 0) {
+    edit->setSelection(start, length);
+  } else {
+    edit->setCursorPosition(start);
+  }
+  const QString selected = edit->selectedText();
+
+  if (away == u"window") {
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!edit->hasFocus());
+  } else {
+    // The box runs as the user sees it: modal, active, until OK is clicked.
+    bool box_was_active = false;
+    Application->SetBoxRunner([&](QMessageBox& box) {
+      boxes_.append(box.text());
+      QTimer::singleShot(0, &box, [&] {
+        box_was_active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }) &&
+                         !edit->hasFocus();
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+      });
+      box.exec();
+    });
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY(box_was_active);
+  }
+  QVERIFY(Reactivate());
+  QCOMPARE(QApplication::focusWidget(), edit);
+  QCOMPARE(edit->text(), text);
+  QCOMPARE(edit->selectedText(), selected);
+  QCOMPARE(edit->cursorPosition(), start + length);
+}
+
+// A selection made while the field lacks the focus (every command selects a
+// field's text) is there, but shows only once the field has the focus.
+void FormTest::selectionShowsOnlyWithTheFocus_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<QString>("field");
+  QTest::newRow("↓") << u"ButtonRealToHex"_qs << u"EditReal"_qs;
+  QTest::newRow("↑") << u"ButtonHexToReal"_qs << u"EditHex"_qs;
+  QTest::newRow("×2") << u"ButtonBai"_qs << u"EditReal"_qs;
+}
+
+void FormTest::selectionShowsOnlyWithTheFocus() {
+  QFETCH(QString, button);
+  QFETCH(QString, field);
+  auto* edit = qobject_cast<QLineEdit*>(Named(field));
+  QVERIFY(HighlightedPixels(FormDuvrel->EditReal) > 0);  // as opened: focused, "7" selected
+  QTest::mouseClick(Named(button), Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), Named(button));
+  QCOMPARE(edit->selectedText(), edit->text());
+  // Drawn as without a selection: no highlight, and no caret either.
+  const QImage drawn = edit->grab().toImage();
+  QCOMPARE(HighlightedPixels(edit), 0);
+  edit->deselect();
+  QCOMPARE(edit->grab().toImage(), drawn);
+  edit->selectAll();
+  edit->setFocus(Qt::TabFocusReason);
+  QCOMPARE(edit->selectedText(), edit->text());
+  QVERIFY(HighlightedPixels(edit) > 0);
+}
+
 void FormTest::tabCycle() {
   const QStringList cycle{u"EditReal"_qs,        u"EditHex"_qs,      u"ButtonRealToHex"_qs,
                           u"ButtonHexToReal"_qs, u"ButtonInc"_qs,    u"ButtonDec"_qs,
@@ -540,6 +655,22 @@ void FormTest::scrollBarsBelowTheLayoutSize() {
   FormDuvrel->resize(800, 300);
   QTest::qWait(0);
   QVERIFY(area->verticalScrollBar()->isVisible());
+}
+
+// Qt's -reverse option, or a translation into a language written from right
+// to left, turns the application's direction; the window keeps its own.
+void FormTest::layoutStaysLeftToRight() {
+  delete FormDuvrel;
+  QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+  const auto restore = qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+  Application->CreateForm(FormDuvrel);
+  FormDuvrel->show();
+  QList<QWidget*> widgets = FormDuvrel->findChildren<QWidget*>();
+  widgets.prepend(FormDuvrel);
+  for (QWidget* widget : widgets) {
+    QVERIFY2(widget->layoutDirection() == Qt::LeftToRight, qPrintable(widget->objectName()));
+  }
+  QCOMPARE(Application->CreateErrorBox(duvrel::EOverflow())->layoutDirection(), Qt::LeftToRight);
 }
 
 void FormTest::closeButtonClosesTheWindow() {

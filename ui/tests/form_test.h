@@ -26,11 +26,16 @@ class FormTest : public QObject {
   void buttonsByKeyboard_data();
   void buttonsByKeyboard();
   void mouseClickOnButton();
+  void focusBackKeepsCaretAndSelection_data();
+  void focusBackKeepsCaretAndSelection();
+  void selectionShowsOnlyWithTheFocus_data();
+  void selectionShowsOnlyWithTheFocus();
   void tabCycle();
   void tabFromMouseFocusedBinary();
   void arrowKeysWalkTheWindow_data();
   void arrowKeysWalkTheWindow();
   void scrollBarsBelowTheLayoutSize();
+  void layoutStaysLeftToRight();
   void closeButtonClosesTheWindow();
   void megabyteOfText_data();
   void megabyteOfText();

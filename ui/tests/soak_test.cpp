@@ -303,10 +303,16 @@ bool TypeableByKeys(const QString& text) {
 // The box text for a message: the message with "." after it (every message
 // of the program ends in a letter or a Japanese character), shortened in the
 // middle when long.
+// The box shows the message in lines; a long one only its beginning and its
+// end, on either side of a line "…".
 bool BoxShows(const QString& box, const std::string& message) {
-  const QString full = QString::fromStdString(message) + u'.';
-  if (full.size() <= 81) return box == full;
-  return box.size() < 90 && box.startsWith(full.left(30)) && box.endsWith(full.right(46));
+  const QString full = QString::fromStdString(message).remove(u'\n') + u'.';
+  const QStringList parts = box.split(u"\n…\n"_qs);
+  if (parts.size() == 1) return QString(box).remove(u'\n') == full;
+  const QString head = QString(parts.front()).remove(u'\n');
+  const QString tail = QString(parts.back()).remove(u'\n');
+  return parts.size() == 2 && box.size() <= 1020 && !head.isEmpty() && !tail.isEmpty() &&
+         full.startsWith(head) && full.endsWith(tail);
 }
 
 quint64 SeedFromEnvironment() {
@@ -354,7 +360,7 @@ class SoakTest : public QObject {
 };
 
 void SoakTest::Open() {
-  CreateForm();
+  Application->CreateForm(FormDuvrel);
   FormDuvrel->show();
   QApplication::setActiveWindow(FormDuvrel);
   QVERIFY(QTest::qWaitForWindowActive(FormDuvrel));
@@ -644,7 +650,7 @@ void SoakTest::megabyteTexts() {
                                : Hex(after));
   } else {
     QCOMPARE(boxes_.size(), 1);
-    QVERIFY2(boxes_[0].endsWith(box), qPrintable(boxes_[0]));
+    QVERIFY2(QString(boxes_[0]).remove(u'\n').endsWith(box), qPrintable(boxes_[0]));
     QCOMPARE(edit->text(), text);  // the typed text stays, whole
   }
 }

@@ -16,10 +16,12 @@
 namespace duvrel {
 
 // Every digit of the exact value, "." as the mark, no trailing zeros after
-// it; plain notation for values from 1e-7 to below 1e21, else "d.ddd...e-N" /
-// "e+N" scientific notation:
+// it; plain notation for exact values from 1e-7 to below 1e21, else
+// "d.ddd...e-NN" / "e+NN" scientific notation (the exponent with its sign and
+// at least two digits, as printf's %e and std::to_chars write it):
 //   binary64 0.1 -> "0.1000000000000000055511151231257827021181583404541015625"
 //   binary64 1e300 -> "1.0000000000000000525...e+300" (all 300-odd digits)
+//   binary64 1e-7 (just below it) -> "9.99999999999999954748...e-08"
 //   -0 -> "-0", infinities "inf" / "-inf", NaNs "nan" / "-nan".
 // An 80-bit unnormal or pseudo-denormal has a value and gets its digits; a
 // pseudo-infinity or pseudo-NaN has none: nullopt.
@@ -30,7 +32,9 @@ std::optional<std::string> ExactDecimal(StoredValue v);
 // as std::to_chars writes a double or float without a format: the fewest
 // digits, the one nearest the value among those, then the shorter of plain
 // and scientific notation. binary64 0.1 -> "0.1", 1e22 -> "1e+22",
-// 5e-324 -> "5e-324". Specials as for ExactDecimal; nullopt likewise.
+// 5e-324 -> "5e-324". An integer in plain notation keeps all its digits, as
+// to_chars writes it: 2^70 -> "1180591620717411303424", not ...1300000.
+// Specials as for ExactDecimal; nullopt likewise.
 std::optional<std::string> ShortestDecimal(StoredValue v);
 
 // A C hex-float literal of the value:
@@ -46,7 +50,8 @@ std::optional<std::string> HexFloat(StoredValue v);
 
 // The neighbours in the same format, by value (IEEE nextUp and nextDown):
 // +0 and -0 -> the smallest subnormal / its negative; the largest finite ->
-// infinity; -infinity's next up is the most negative finite. An 80-bit
+// infinity; -infinity's next up is the most negative finite, +infinity's is
+// itself; the smallest negative subnormal's is -0. An 80-bit
 // non-canonical encoding has the neighbours of its value; a NaN or an encoding
 // without a value has none: nullopt.
 std::optional<StoredValue> NextUp(StoredValue v);
@@ -58,13 +63,17 @@ std::optional<StoredValue> NextDown(StoredValue v);
 std::optional<StoredValue> Ulp(StoredValue v);
 
 // How many representable values a lies above b (negative: below), counting
-// across zero (+0 and -0 are one value). Both in the same format and not
-// NaN; nullopt otherwise or when the count does not fit.
+// across zero (+0 and -0 are one value) and up to the infinities. Both in the
+// same format and not NaN; nullopt otherwise or when the count does not fit
+// (binary64 -inf to +inf is 2^64 - 2^53; 80-bit counts reach 2^79).
 std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b);
 
 // The decimal number correctly rounded to the format (nearest, ties to even,
 // denormals included; beyond the range, the infinity of its sign), as strtod
-// and C compilers read it.
+// and C compilers read it. Exact for any number of digits, in time linear in
+// their count: past the first 114 (binary32), 769 (binary64) or 11,516 (80-bit)
+// significant digits, more than any midpoint between two neighbours has, the
+// rest only tells whether anything non-zero follows (10 MB: a few ms).
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format);
 
 }  // namespace duvrel

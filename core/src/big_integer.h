@@ -1,0 +1,86 @@
+// Unsigned integers of any size, for the exact conversions between binary and
+// decimal. The largest numbers these conversions meet have about 55,000 bits
+// (a long decimal text against 5^16467 near the 80-bit format's smallest
+// denormal), so plain schoolbook arithmetic on 32-bit limbs is fast enough,
+// and it is easy to check.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace duvrel::big {
+
+__extension__ typedef unsigned __int128 uint128;
+
+// std::bit_width for the 128-bit type, which the standard library leaves out.
+constexpr int BitWidth(uint128 x) {
+  const uint64_t high = static_cast<uint64_t>(x >> 64);
+  return high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<uint64_t>(x));
+}
+
+class BigInteger {
+ public:
+  BigInteger() = default;  // 0
+  explicit BigInteger(uint128 value);
+
+  // The decimal digits as an integer: "00123" -> 123. Digits only.
+  static BigInteger FromDecimal(std::string_view digits);
+  static BigInteger PowerOfFive(int64_t n);  // 5^n, n >= 0
+
+  bool IsZero() const { return limbs_.empty(); }
+  int64_t BitLength() const;  // 0 for zero
+  // The value when it is below 2^128 (the low 128 bits otherwise).
+  uint128 Low128() const;
+  // Whether any of the lowest `bits` bits is set.
+  bool AnyBitBelow(int64_t bits) const;
+
+  void MultiplyAdd(uint32_t factor, uint32_t addend);  // this = this * factor + addend
+  void MultiplyByPowerOfFive(int64_t n);               // this *= 5^n, n >= 0
+  void ShiftLeft(int64_t bits);
+  void ShiftRight(int64_t bits);       // the low bits are dropped
+  void Subtract(const BigInteger& b);  // this -= b; this >= b
+  friend BigInteger operator*(const BigInteger& a, const BigInteger& b);
+  friend int Compare(const BigInteger& a, const BigInteger& b);  // -1, 0, 1
+
+  // Every decimal digit, without leading zeros; "0" for zero.
+  std::string ToDecimal() const;
+  // The digits after the decimal point of this / 2^bits (this < 2^bits),
+  // every one of them, possibly with zeros at the end: (1, 3) -> "125".
+  std::string FractionDigits(int64_t bits) const;
+
+ private:
+  void Trim();
+  uint32_t DivideByBillion();  // this /= 10^9; returns the remainder
+
+  std::vector<uint32_t> limbs_;  // least significant first, no zero limb on top
+};
+
+// num / den for a quotient below 2^127: returns the quotient and leaves the
+// remainder in num. den is not 0.
+uint128 DivideSmallQuotient(BigInteger& num, const BigInteger& den);
+
+// x * 2^binary_exponent * 10^decimal_exponent taken apart into its integer
+// part and how its fraction compares with one half. The integer part must be
+// below 2^127.
+struct ScaledValue {
+  uint128 integer;
+  int fraction_vs_half;  // -1: below 1/2 (0 included), 0: exactly 1/2, 1: above
+  bool exact;            // the fraction is 0
+};
+
+// Applies one scaling to several integers: 5^|decimal_exponent| is built once.
+class Scaling {
+ public:
+  Scaling(int64_t binary_exponent, int64_t decimal_exponent);
+  ScaledValue Apply(uint128 x) const;
+
+ private:
+  BigInteger five_power_;  // 5^|decimal_exponent|
+  bool five_divides_;      // decimal_exponent < 0
+  int64_t shift_;          // the total power of two: x * 2^shift_ (or / 2^-shift_)
+};
+
+}  // namespace duvrel::big

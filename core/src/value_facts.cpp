@@ -1,0 +1,539 @@
+#include "duvrel/value_facts.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "big_integer.h"
+
+namespace duvrel {
+
+namespace {
+
+using big::BigInteger;
+using big::uint128;
+
+__extension__ typedef __int128 int128;
+
+// --- Values and their places on the number line ----------------------------
+
+enum class Kind { kFinite, kInfinity, kNaN, kNoValue };
+
+// A stored value taken apart; a finite one is significand x 2^exponent.
+struct Decoded {
+  Kind kind;
+  bool negative;
+  uint64_t significand;
+  int exponent;
+};
+
+// The 80-bit special encodings keep their stored exponent and integer bit
+// here: a pseudo-denormal is 1.f x 2^(1 - bias), an unnormal 0.f x 2^(e - bias),
+// the same arithmetic as for every other finite encoding.
+Decoded Decode(StoredValue v) {
+  const FormatInfo info = Info(v.Format());
+  const StoredFields f = Fields(v);
+  if (f.exponent == (uint32_t{1} << info.exponent_bits) - 1) {
+    if (!f.integer_bit) return {Kind::kNoValue, f.sign, 0, 0};  // pseudo-infinity, pseudo-NaN
+    return {f.fraction == 0 ? Kind::kInfinity : Kind::kNaN, f.sign, 0, 0};
+  }
+  const uint64_t integer_bit = f.integer_bit ? uint64_t{1} << info.fraction_bits : 0;
+  return {Kind::kFinite, f.sign, f.fraction | integer_bit,
+          std::max<int>(static_cast<int>(f.exponent), 1) - info.bias - info.fraction_bits};
+}
+
+// The place of a magnitude among the format's values, 0 for zero: the biased
+// exponent and the fraction of its canonical encoding, read as one integer
+// (up to 78 bits). Neighbouring values have neighbouring ordinals across every
+// binade edge, the denormals' one included, and the largest finite value's
+// successor is the infinity.
+class Ordinals {
+ public:
+  explicit Ordinals(FloatFormat format)
+      : format_(format),
+        info_(duvrel::Info(format)),
+        lowest_exponent_(1 - info_.bias - info_.fraction_bits),
+        integer_bit_(uint64_t{1} << info_.fraction_bits) {}
+
+  uint128 Infinity() const {
+    return uint128{(uint32_t{1} << info_.exponent_bits) - 1} << info_.fraction_bits;
+  }
+
+  // significand x 2^exponent, a value of the format (canonical or not).
+  uint128 Of(uint64_t significand, int exponent) const {
+    if (significand == 0) return 0;
+    // Normalise: the leading bit goes up to the integer bit's place, as far
+    // as the exponent allows; what stays below it is a denormal.
+    const int shift =
+        std::min(info_.fraction_bits + 1 - static_cast<int>(std::bit_width(significand)),
+                 exponent - lowest_exponent_);
+    significand <<= shift;
+    exponent -= shift;
+    if (significand < integer_bit_) return significand;
+    const uint128 biased = static_cast<uint128>(exponent - lowest_exponent_ + 1);
+    return biased << info_.fraction_bits | (significand - integer_bit_);
+  }
+
+  // The value of an ordinal as significand x 2^exponent; the infinity's
+  // ordinal gives 2^(emax + 1), where the next binade would begin.
+  struct Value {
+    uint64_t significand;
+    int exponent;
+  };
+  Value ValueOf(uint128 ordinal) const {
+    const int biased = static_cast<int>(ordinal >> info_.fraction_bits);
+    const uint64_t fraction = static_cast<uint64_t>(ordinal) & (integer_bit_ - 1);
+    return {fraction | (biased != 0 ? integer_bit_ : 0),
+            lowest_exponent_ + std::max(biased, 1) - 1};
+  }
+
+  StoredValue Encode(bool negative, uint128 ordinal) const {
+    const uint64_t biased = static_cast<uint64_t>(ordinal >> info_.fraction_bits);
+    const uint64_t fraction = static_cast<uint64_t>(ordinal) & (integer_bit_ - 1);
+    switch (format_) {
+      case FloatFormat::kBinary32:
+      case FloatFormat::kBinary64: {
+        const int width = 8 * info_.bytes;
+        const uint64_t bits =
+            uint64_t{negative} << (width - 1) | biased << info_.fraction_bits | fraction;
+        return format_ == FloatFormat::kBinary32
+                   ? StoredValue::Binary32(static_cast<uint32_t>(bits))
+                   : StoredValue::Binary64(bits);
+      }
+      case FloatFormat::kExtended:
+        break;
+    }
+    return StoredValue::Extended80(
+        {fraction | (biased != 0 ? Extended::kIntegerBit : 0),
+         static_cast<uint16_t>((negative ? Extended::kSignBit : 0) | biased)});
+  }
+
+  const FormatInfo& Info() const { return info_; }
+  int LowestExponent() const { return lowest_exponent_; }
+
+ private:
+  FloatFormat format_;
+  FormatInfo info_;
+  int lowest_exponent_;  // of the last place of the denormals and the lowest binade
+  uint64_t integer_bit_;
+};
+
+// The signed ordinal of a value that is a number (finite or infinite).
+std::optional<int128> SignedOrdinal(StoredValue v) {
+  const Decoded d = Decode(v);
+  const Ordinals ordinals(v.Format());
+  if (d.kind == Kind::kNaN || d.kind == Kind::kNoValue) return std::nullopt;
+  const uint128 ordinal =
+      d.kind == Kind::kInfinity ? ordinals.Infinity() : ordinals.Of(d.significand, d.exponent);
+  return d.negative ? -static_cast<int128>(ordinal) : static_cast<int128>(ordinal);
+}
+
+StoredValue Negated(StoredValue v) {
+  switch (v.Format()) {
+    case FloatFormat::kBinary32:
+      return StoredValue::Binary32(static_cast<uint32_t>(v.Low()) ^ 0x80000000u);
+    case FloatFormat::kBinary64:
+      return StoredValue::Binary64(v.Low() ^ (uint64_t{1} << 63));
+    case FloatFormat::kExtended:
+      break;
+  }
+  return StoredValue::Extended80(v.AsExtended().Negated());
+}
+
+// --- Decimal digits --------------------------------------------------------
+
+// floor(log10(2^n)) for |n| up to about 10^8.
+int64_t FloorLog10Pow2(int64_t n) {
+  constexpr int64_t kLog10Of2Scaled = 30102999566;  // log10(2) x 10^11, rounded down
+  const int64_t p = n * kLog10Of2Scaled;
+  return p >= 0 ? p / 100000000000 : -((-p + 99999999999) / 100000000000);
+}
+
+// A positive decimal number: digits x 10^exponent, the first and last digit
+// not "0".
+struct DecimalDigits {
+  std::string digits;
+  int64_t exponent;
+  // The position of the leading digit: 10^(Point() - 1) <= value < 10^Point().
+  int64_t Point() const { return static_cast<int64_t>(digits.size()) + exponent; }
+};
+
+// Every digit of significand x 2^exponent (significand not 0). A negative
+// exponent leaves an integer part below 2^64 and a fraction of -exponent bits,
+// whose -exponent decimal digits come out nine at a time.
+DecimalDigits ExactDigits(uint64_t significand, int exponent) {
+  DecimalDigits d;
+  if (exponent >= 0) {
+    BigInteger n(significand);
+    n.ShiftLeft(exponent);
+    d = {n.ToDecimal(), 0};
+  } else {
+    const int bits = -exponent;
+    const uint64_t integer = bits >= 64 ? 0 : significand >> bits;
+    const uint64_t fraction = bits >= 64 ? significand : significand & ((uint64_t{1} << bits) - 1);
+    std::string fraction_digits = BigInteger(fraction).FractionDigits(bits);
+    d.exponent = -static_cast<int64_t>(fraction_digits.size());
+    d.digits = (integer != 0 ? std::to_string(integer) : "") + fraction_digits;
+    d.digits.erase(0, d.digits.find_first_not_of('0'));
+  }
+  const std::size_t last = d.digits.find_last_not_of('0');
+  d.exponent += static_cast<int64_t>(d.digits.size() - 1 - last);
+  d.digits.resize(last + 1);
+  return d;
+}
+
+// "e+22", "e-324", "e+4932": a sign and at least two digits, as printf's %e.
+void AppendExponent(std::string& out, int64_t k) {
+  out += k < 0 ? "e-" : "e+";
+  const std::string digits = std::to_string(k < 0 ? -k : k);
+  if (digits.size() < 2) out += '0';
+  out += digits;
+}
+
+// "d.ddde+N"
+std::string Scientific(bool negative, const DecimalDigits& d) {
+  std::string out = negative ? "-" : "";
+  out += d.digits[0];
+  if (d.digits.size() > 1) {
+    out += '.';
+    out.append(d.digits, 1);
+  }
+  AppendExponent(out, d.Point() - 1);
+  return out;
+}
+
+// Positional notation: "123", "1.25", "0.00125", "1200".
+std::string Plain(bool negative, const DecimalDigits& d) {
+  std::string out = negative ? "-" : "";
+  const int64_t point = d.Point();
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += d.digits;
+  } else if (d.exponent >= 0) {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(d.exponent), '0');
+  } else {
+    out.append(d.digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(d.digits, static_cast<std::size_t>(point));
+  }
+  return out;
+}
+
+std::optional<std::string> SpecialText(const Decoded& d) {
+  switch (d.kind) {
+    case Kind::kFinite:
+      if (d.significand == 0) return d.negative ? "-0" : "0";
+      return std::nullopt;
+    case Kind::kInfinity:
+      return d.negative ? "-inf" : "inf";
+    case Kind::kNaN:
+      return d.negative ? "-nan" : "nan";
+    case Kind::kNoValue:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The shortest digits that read back to the value: of the decimal numbers
+// c x 10^k strictly inside the interval of values that round to it (or on
+// its edges too, where ties go to it: its significand is even), the ones with
+// the largest k, and of those the nearest to the value, ties to an even c.
+// The largest k gives the fewest digits: a c with a trailing zero would have
+// served for k + 1 as well, and two candidates for one k cannot have
+// different lengths, or the power of ten between them would be a candidate
+// for a larger k.
+DecimalDigits ShortestDigits(const Ordinals& ordinals, uint128 ordinal) {
+  const Ordinals::Value low = ordinals.ValueOf(ordinal - 1);
+  const Ordinals::Value value = ordinals.ValueOf(ordinal);
+  const Ordinals::Value high = ordinals.ValueOf(ordinal + 1);  // maybe 2^(emax + 1)
+  // The value and the midpoints towards its neighbours, as integers times
+  // 2^unit. Neighbouring exponents differ by at most one.
+  const int unit = std::min({low.exponent, value.exponent, high.exponent}) - 1;
+  const auto scaled = [unit](const Ordinals::Value& x, int extra) {
+    return uint128{x.significand} << (x.exponent - unit - extra);
+  };
+  const uint128 v = scaled(value, 0);
+  const uint128 low_mid = scaled(low, 1) + scaled(value, 1);
+  const uint128 high_mid = scaled(high, 1) + scaled(value, 1);
+  const bool edges_included = ordinal % 2 == 0;
+
+  // The interval lies below 10^point (one more than the estimate, for its
+  // rounding); 31 digits below point is finer than any format needs (the
+  // 80-bit format at most 21), and the integer parts stay below 10^32 < 2^127.
+  const int64_t point = FloorLog10Pow2(big::BitWidth(high_mid) + unit) + 2;
+  const int64_t finest = point - 31;
+  const big::Scaling scaling(unit, -finest);
+  const big::ScaledValue lo = scaling.Apply(low_mid);
+  const big::ScaledValue mid = scaling.Apply(v);
+  const big::ScaledValue hi = scaling.Apply(high_mid);
+
+  uint128 power = 1;  // 10^(k - finest)
+  int64_t k = finest;
+  struct Candidate {
+    uint128 c;
+    int64_t k;
+  };
+  std::optional<Candidate> best;
+  for (; k <= point; ++k, power *= 10) {
+    // The multiples of 10^k inside the interval: c_min .. c_max.
+    const bool lo_on_grid = lo.integer % power == 0 && lo.exact;
+    const uint128 c_min = lo.integer / power + (lo_on_grid && edges_included ? 0 : 1);
+    const bool hi_on_grid = hi.integer % power == 0 && hi.exact;
+    const uint128 hi_floor = hi.integer / power;
+    if (hi_on_grid && !edges_included ? hi_floor <= c_min : hi_floor < c_min) break;
+    const uint128 c_max = hi_on_grid && !edges_included ? hi_floor - 1 : hi_floor;
+
+    // The multiple nearest the value, ties to even.
+    uint128 c = mid.integer / power;
+    const uint128 rest = mid.integer % power;
+    const uint128 half = power / 2;  // power is 1 only at k = finest
+    const bool above_half =
+        power == 1 ? mid.fraction_vs_half > 0 : rest > half || (rest == half && !mid.exact);
+    const bool at_half = power == 1 ? mid.fraction_vs_half == 0 : rest == half && mid.exact;
+    if (above_half || (at_half && c % 2 == 1)) ++c;
+    best = Candidate{std::clamp(c, c_min, c_max), k};
+  }
+  // The loop stops at the first k without a candidate; the one before it is
+  // the largest k with one (finer grids always have candidates).
+  DecimalDigits d;
+  uint128 c = best->c;
+  while (c != 0) {
+    d.digits += static_cast<char>('0' + static_cast<int>(c % 10));
+    c /= 10;
+  }
+  std::reverse(d.digits.begin(), d.digits.end());
+  d.exponent = best->k;
+  return d;
+}
+
+// --- Reading decimal text ----------------------------------------------------
+
+// The finite value of the format nearest to q x 2^e2, where sticky tells
+// whether something non-zero was cut off below q's last bit (the true value
+// is then a little more than q x 2^e2); ties go to the even significand.
+StoredValue RoundToFormat(const Ordinals& ordinals, bool negative, uint128 q, int64_t e2,
+                          bool sticky) {
+  if (q == 0) return ordinals.Encode(negative, 0);
+  const int precision = ordinals.Info().fraction_bits + 1;
+  const int64_t length = big::BitWidth(q);
+  // The last place of the result: precision bits below the leading bit, but
+  // never below the denormals' last place.
+  int64_t last_place = std::max<int64_t>(e2 + length - precision, ordinals.LowestExponent());
+  const int64_t drop = last_place - e2;
+  uint128 m;
+  if (drop <= 0) {
+    m = q << -drop;  // fits: q has at most precision bits here
+  } else if (drop > length) {
+    m = 0;  // below half the last place
+  } else {
+    m = q >> drop;
+    const uint128 rest = q & ((uint128{1} << drop) - 1);
+    const uint128 half = uint128{1} << (drop - 1);
+    if (rest > half || (rest == half && (sticky || m % 2 == 1))) ++m;
+  }
+  if (big::BitWidth(m) > precision) {  // rounded up to the next binade
+    m >>= 1;
+    ++last_place;
+  }
+  const uint128 integer_bit = uint128{1} << (precision - 1);
+  if (m < integer_bit) return ordinals.Encode(negative, m);  // denormal or zero
+  const int64_t biased = last_place - ordinals.LowestExponent() + 1;
+  const uint128 ordinal = static_cast<uint128>(biased) << (precision - 1) | (m - integer_bit);
+  return ordinals.Encode(negative, std::min(ordinal, ordinals.Infinity()));
+}
+
+}  // namespace
+
+std::optional<std::string> ExactDecimal(StoredValue v) {
+  const Decoded d = Decode(v);
+  if (std::optional<std::string> special = SpecialText(d); special || d.kind != Kind::kFinite) {
+    return special;
+  }
+  const DecimalDigits digits = ExactDigits(d.significand, d.exponent);
+  // Positional for 1e-7 <= |v| < 1e21.
+  const int64_t point = digits.Point();
+  return point >= -6 && point <= 21 ? Plain(d.negative, digits) : Scientific(d.negative, digits);
+}
+
+std::optional<std::string> ShortestDecimal(StoredValue v) {
+  const Decoded d = Decode(v);
+  if (std::optional<std::string> special = SpecialText(d); special || d.kind != Kind::kFinite) {
+    return special;
+  }
+  const Ordinals ordinals(v.Format());
+  DecimalDigits digits = ShortestDigits(ordinals, ordinals.Of(d.significand, d.exponent));
+
+  // As std::to_chars: the shorter of the two notations, positional on a tie.
+  const int64_t n = static_cast<int64_t>(digits.digits.size());
+  const int64_t point = digits.Point();
+  const int64_t k = point - 1;
+  const int64_t scientific_length =
+      n + (n > 1 ? 1 : 0) + 2 +
+      std::max<int64_t>(2, static_cast<int64_t>(std::to_string(k < 0 ? -k : k).size()));
+  const int64_t plain_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
+  if (plain_length > scientific_length) return Scientific(d.negative, digits);
+  // A positional integer is written with all its digits, as printf's "%.0f"
+  // would write it (the value is then an integer: where the last place is
+  // below 1, every integer nearby is a value of the format, and the only
+  // one that rounds to the value is the value itself).
+  if (digits.exponent > 0) digits = ExactDigits(d.significand, d.exponent);
+  return Plain(d.negative, digits);
+}
+
+std::optional<std::string> HexFloat(StoredValue v) {
+  const Decoded d = Decode(v);
+  if (d.kind != Kind::kFinite) return SpecialText(d);
+  const FormatInfo info = Info(v.Format());
+  const StoredFields f = Fields(v);
+  std::string out = f.sign ? "-0x" : "0x";
+  out += f.integer_bit ? '1' : '0';
+  // The fraction, padded with zero bits on the right to whole hex digits.
+  const int pad = (4 - info.fraction_bits % 4) % 4;
+  const int hex_digits = (info.fraction_bits + pad) / 4;
+  const uint64_t fraction = f.fraction << pad;
+  std::string digits;
+  for (int i = hex_digits - 1; i >= 0; --i) {
+    digits += "0123456789abcdef"[(fraction >> (4 * i)) & 0xF];
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
+  if (!digits.empty()) out += '.' + digits;
+  const bool zero = f.exponent == 0 && !f.integer_bit && f.fraction == 0;
+  const int exponent = zero ? 0 : std::max<int>(static_cast<int>(f.exponent), 1) - info.bias;
+  out += exponent < 0 ? "p-" : "p+";
+  out += std::to_string(exponent < 0 ? -exponent : exponent);
+  return out;
+}
+
+std::optional<StoredValue> NextUp(StoredValue v) {
+  const Decoded d = Decode(v);
+  const Ordinals ordinals(v.Format());
+  switch (d.kind) {
+    case Kind::kNaN:
+    case Kind::kNoValue:
+      return std::nullopt;
+    case Kind::kInfinity:
+      return d.negative ? ordinals.Encode(true, ordinals.Infinity() - 1)
+                        : ordinals.Encode(false, ordinals.Infinity());
+    case Kind::kFinite:
+      break;
+  }
+  const uint128 ordinal = ordinals.Of(d.significand, d.exponent);
+  if (ordinal == 0) return ordinals.Encode(false, 1);
+  // Towards zero a negative value ends at -0, as IEEE nextUp has it.
+  return d.negative ? ordinals.Encode(true, ordinal - 1) : ordinals.Encode(false, ordinal + 1);
+}
+
+std::optional<StoredValue> NextDown(StoredValue v) {
+  const std::optional<StoredValue> up = NextUp(Negated(v));
+  if (!up) return std::nullopt;
+  return Negated(*up);
+}
+
+std::optional<StoredValue> Ulp(StoredValue v) {
+  const Decoded d = Decode(v);
+  if (d.kind != Kind::kFinite) return std::nullopt;
+  const Ordinals ordinals(v.Format());
+  const FormatInfo& info = ordinals.Info();
+  // The spacing in the binade of the canonical encoding, whose last place
+  // the denormals share with the lowest binade: 2^(max(biased, 1) - 1) in
+  // units of the smallest denormal.
+  const int biased = static_cast<int>(ordinals.Of(d.significand, d.exponent) >> info.fraction_bits);
+  const int place = std::max(biased, 1) - 1;
+  if (place < info.fraction_bits) return ordinals.Encode(false, uint128{1} << place);
+  return ordinals.Encode(false, uint128(place - info.fraction_bits + 1) << info.fraction_bits);
+}
+
+std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {
+  if (a.Format() != b.Format()) return std::nullopt;
+  const std::optional<int128> oa = SignedOrdinal(a);
+  const std::optional<int128> ob = SignedOrdinal(b);
+  if (!oa || !ob) return std::nullopt;
+  const int128 distance = *oa - *ob;
+  if (distance < std::numeric_limits<int64_t>::min() ||
+      distance > std::numeric_limits<int64_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(distance);
+}
+
+StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
+  const Ordinals ordinals(format);
+  const FormatInfo& info = ordinals.Info();
+  const int f = info.fraction_bits;
+
+  // The significant digits: integer_digits then fraction_digits, from the
+  // first non-zero digit to the last.
+  const std::string_view a = number.integer_digits;
+  const std::string_view b = number.fraction_digits;
+  const auto at = [a, b](std::size_t i) { return i < a.size() ? a[i] : b[i - a.size()]; };
+  std::size_t first = a.find_first_not_of('0');
+  if (first == std::string_view::npos) {
+    const std::size_t in_b = b.find_first_not_of('0');
+    if (in_b == std::string_view::npos) return ordinals.Encode(number.negative, 0);
+    first = a.size() + in_b;
+  }
+  const std::size_t in_b = b.find_last_not_of('0');
+  const std::size_t last =
+      in_b != std::string_view::npos ? a.size() + in_b : a.find_last_not_of('0');
+  // 10^(point - 1) <= |value| < 10^point.
+  const int64_t point =
+      int64_t{number.exponent} + static_cast<int64_t>(a.size()) - static_cast<int64_t>(first);
+
+  // Far outside the range the answer is known without arithmetic:
+  // 10^(point - 1) > 2^(emax + 1), or 10^point <= half the smallest denormal.
+  if (point - 1 > FloorLog10Pow2(info.bias + 1) + 1) {
+    return ordinals.Encode(number.negative, ordinals.Infinity());
+  }
+  if (point < -FloorLog10Pow2(info.bias + f) - 2) return ordinals.Encode(number.negative, 0);
+
+  // Digits far down cannot change the rounding, only whether it is a tie.
+  // Every midpoint between two neighbours (odd x 2^e) has at most
+  // max_digits significant digits, so none lies strictly between the first
+  // max_digits digits and the whole number; when anything non-zero is cut
+  // off there, a "1" after the kept digits stands for it. This keeps a
+  // megabyte of digits at a linear scan.
+  // max_digits = log10((2^(f + 2)) x 5^(bias + f)), rounded up with room.
+  const int64_t max_digits =
+      ((f + 2) * int64_t{30103} + (info.bias + f) * int64_t{69898}) / 100000 + 2;
+  const int64_t count = static_cast<int64_t>(last - first) + 1;
+  std::string digits;
+  digits.reserve(static_cast<std::size_t>(std::min(count, max_digits) + 1));
+  for (std::size_t i = first; i < first + static_cast<std::size_t>(std::min(count, max_digits));
+       ++i) {
+    digits += at(i);
+  }
+  if (count > max_digits) digits += '1';
+  const int64_t q10 = point - static_cast<int64_t>(digits.size());  // |value| = digits x 10^q10
+
+  // |value| = S x 2^q10 x 5^q10. Taken down to an integer of f + 3 bits or
+  // more, e2 and a sticky bit for what is cut off, it is ready to round.
+  BigInteger s = BigInteger::FromDecimal(digits);
+  uint128 q;
+  int64_t e2 = q10;
+  bool sticky;
+  if (q10 >= 0) {
+    s.MultiplyByPowerOfFive(q10);
+    const int64_t cut = std::max<int64_t>(s.BitLength() - 96, 0);
+    sticky = s.AnyBitBelow(cut);
+    s.ShiftRight(cut);
+    q = s.Low128();
+    e2 += cut;
+  } else {
+    BigInteger den = BigInteger::PowerOfFive(-q10);
+    // S x 2^shift / den has f + 4 or f + 5 bits.
+    const int64_t shift = f + 4 - (s.BitLength() - den.BitLength());
+    if (shift >= 0) {
+      s.ShiftLeft(shift);
+    } else {
+      den.ShiftLeft(-shift);
+    }
+    q = big::DivideSmallQuotient(s, den);
+    sticky = !s.IsZero();
+    e2 -= shift;
+  }
+  return RoundToFormat(ordinals, number.negative, q, e2, sticky);
+}
+
+}  // namespace duvrel
