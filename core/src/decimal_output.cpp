@@ -216,8 +216,9 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// The count decimal digits of v < 10^count, leading zeros included.
-void WriteDigitPairs(char* out, uint32_t v, int count) {
+// The count decimal digits of v < 10^count, leading zeros included. Inlined,
+// so that each call's loop unrolls for its constant count.
+[[gnu::always_inline]] inline void WriteDigitPairs(char* out, uint32_t v, int count) {
   for (; count >= 2; count -= 2) {
     const uint32_t pair = v % 100;
     v /= 100;
@@ -290,8 +291,9 @@ std::string ValueToDecimalText(double x, char decimal_mark) {
   const Binary64Bits bits(std::bit_cast<uint64_t>(x));
   // The value is loaded into the wide format before anything else, which is
   // where a signalling NaN faults. The loaded value itself is not needed: it
-  // is x exactly, and the digits are taken from x.
-  static_cast<void>(LoadRegister(ValueRegister(bits.AsBits())));
+  // is x exactly, and the digits are taken from x. So the load is done only
+  // where it can fault, in the common case not at all.
+  if (bits.IsSignallingNaN()) static_cast<void>(LoadRegister(ValueRegister(bits.AsBits())));
 
   const bool negative = bits.Sign();
   if (bits.IsNaN()) return "NAN";

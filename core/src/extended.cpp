@@ -350,6 +350,29 @@ FpResult<typename B::Pattern> StoreBinary(Extended x) {
         IsSignalling(x) ? FpConditions(FpCondition::kInvalid) : FpConditions();
     return {static_cast<Pattern>(sign | B::kExponentMask | fraction), conditions};
   }
+  const int biased = x.BiasedExponent();
+  if (biased >= kBinaryFormat<B>.min_exp && biased <= kBinaryFormat<B>.max_exp) {
+    // Normal in the format too, the common case: the bits below the kept
+    // ones decide the rounding, up when the first of them is set and either
+    // a later one or the last kept bit is (arithmetic, not a branch that
+    // would go either way). Packed with the integer bit just above the
+    // fraction on an exponent field one too small, the integer bit completes
+    // the field, and a rounding that carries out of the significand raises
+    // it by one more, up to the infinity's field when the value overflows.
+    constexpr uint64_t kHalf = uint64_t{1} << (kFractionShift - 1);
+    const uint64_t rest = x.signif & (2 * kHalf - 1);
+    const uint64_t up = (rest >> (kFractionShift - 1)) &
+                        (((rest & (kHalf - 1)) != 0 ? 1 : 0) | ((x.signif >> kFractionShift) & 1));
+    const Pattern bits = static_cast<Pattern>(
+        (static_cast<uint64_t>(biased - kToWideBias<B> - 1) << B::kFractionBits) +
+        (x.signif >> kFractionShift) + up);
+    if ((bits & B::kExponentMask) == B::kExponentMask) {
+      return {static_cast<Pattern>(sign | B::kExponentMask),
+              FpCondition::kOverflow | FpCondition::kInexact};
+    }
+    return {static_cast<Pattern>(sign | bits),
+            rest != 0 ? FpConditions(FpCondition::kInexact) : FpConditions()};
+  }
   if (x.IsInf()) return {static_cast<Pattern>(sign | B::kExponentMask), {}};
   if (x.IsZero()) return {sign, {}};
   const Normalized n = Normalize(x);
