@@ -404,7 +404,7 @@ bool TFormDuvrel::FieldKeyPress(QLineEdit* field, QKeyEvent* key) {
 }
 
 bool TFormDuvrel::ControlKeyPress(QWidget* control, QKeyEvent* key) {
-  const int index = direct_components_.indexOf(control);
+  const qsizetype index = direct_components_.indexOf(control);
   if (index < 0) return false;
   switch (key->key()) {
     case Qt::Key_Left:

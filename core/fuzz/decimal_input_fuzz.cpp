@@ -22,12 +22,11 @@
 
 namespace {
 
+using duvrel::Escaped;
 using duvrel::Extended;
 using duvrel::Hex;
+using duvrel::HexOrRejected;
 using duvrel::fuzz::Fail;
-using duvrel::fuzz::Printable;
-
-std::string Show(const std::optional<Extended>& x) { return x ? Hex(*x) : "rejected"; }
 
 std::optional<Extended> Read(const std::string& text, char mark) {
   try {
@@ -35,7 +34,7 @@ std::optional<Extended> Read(const std::string& text, char mark) {
   } catch (const duvrel::EConvertError& error) {
     const std::string want = "'" + text + "' は浮動小数点数ではありません";
     if (error.Message() != want) {
-      Fail("\"%s\": message \"%s\"", Printable(text).c_str(), Printable(error.Message()).c_str());
+      Fail("\"%s\": message \"%s\"", Escaped(text).c_str(), Escaped(error.Message()).c_str());
     }
     return std::nullopt;
   }
@@ -45,8 +44,8 @@ void ExpectSame(const std::string& text, const std::string& variant,
                 const std::optional<Extended>& want, char mark) {
   const std::optional<Extended> got = Read(variant, mark);
   if (got != want) {
-    Fail("\"%s\" gives %s but \"%s\" gives %s", Printable(text).c_str(), Show(want).c_str(),
-         Printable(variant).c_str(), Show(got).c_str());
+    Fail("\"%s\" gives %s but \"%s\" gives %s", Escaped(text).c_str(), HexOrRejected(want).c_str(),
+         Escaped(variant).c_str(), HexOrRejected(got).c_str());
   }
 }
 
@@ -78,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::optional<Extended> hardware = duvrel::x87::ReadDecimal(text, mark);
   if (value != hardware) {
-    Fail("\"%s\" mark '%c': got %s expected %s", Printable(text).c_str(), mark, Show(value).c_str(),
-         Show(hardware).c_str());
+    Fail("\"%s\" mark '%c': got %s expected %s", Escaped(text).c_str(), mark,
+         HexOrRejected(value).c_str(), HexOrRejected(hardware).c_str());
   }
   if (!value) return 0;
 
@@ -95,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool want_overflow = stored.conditions.Has(duvrel::FpCondition::kOverflow);
   const uint64_t want_bits = want_overflow ? kOld : stored.value;
   if (overflow != want_overflow || reg.Bits() != want_bits) {
-    Fail("\"%s\" = %s stored %s%s, expected %s%s", Printable(text).c_str(), Hex(*value).c_str(),
+    Fail("\"%s\" = %s stored %s%s, expected %s%s", Escaped(text).c_str(), Hex(*value).c_str(),
          Hex(reg.Bits()).c_str(), overflow ? " with EOverflow" : "", Hex(want_bits).c_str(),
          want_overflow ? " with EOverflow" : "");
   }

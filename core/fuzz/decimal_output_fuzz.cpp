@@ -23,9 +23,10 @@
 
 namespace {
 
+using duvrel::Describe;
+using duvrel::Escaped;
 using duvrel::Hex;
 using duvrel::fuzz::Fail;
-using duvrel::fuzz::Printable;
 
 bool Allowed(char c, char mark) {
   return (c >= '0' && c <= '9') || c == '-' || c == 'E' || c == mark ||
@@ -59,19 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const duvrel::FpResult<duvrel::Extended> got = duvrel::LoadBinary64(bits);
     const duvrel::FpResult<duvrel::Extended> want = duvrel::x87::Load(bits);
     if (got.value != want.value || got.conditions != want.conditions) {
-      Fail("load %s: got %s {%02X} expected %s {%02X}", Hex(bits).c_str(), Hex(got.value).c_str(),
-           got.conditions.Bits(), Hex(want.value).c_str(), want.conditions.Bits());
+      Fail("load %s: got %s expected %s", Hex(bits).c_str(), Describe(got).c_str(),
+           Describe(want).c_str());
     }
   }
   if (invalid) return 0;
 
   if (text.empty() || text.size() > 22) {
-    Fail("%s: text \"%s\" of %zu bytes", Hex(bits).c_str(), Printable(text).c_str(), text.size());
+    Fail("%s: text \"%s\" of %zu bytes", Hex(bits).c_str(), Escaped(text).c_str(), text.size());
   }
   for (char c : text) {
     if (!Allowed(c, mark)) {
-      Fail("%s: text \"%s\" holds '%s'", Hex(bits).c_str(), Printable(text).c_str(),
-           Printable(std::string(1, c)).c_str());
+      Fail("%s: text \"%s\" holds '%s'", Hex(bits).c_str(), Escaped(text).c_str(),
+           Escaped(std::string(1, c)).c_str());
     }
   }
   const bool special = duvrel::Binary64Bits(bits).IsSpecial();
@@ -86,17 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Only the text of the largest doubles lies above the largest double.
     const std::string top = std::string("1") + mark + "79769313486232E308";
     if (text != top && text != "-" + top) {
-      Fail("%s: text \"%s\" overflows at the store", Hex(bits).c_str(), text.c_str());
+      Fail("%s: text \"%s\" overflows at the store", Hex(bits).c_str(), Escaped(text).c_str());
     }
     return 0;
   } catch (const duvrel::EConvertError&) {
-    Fail("%s: text \"%s\" is rejected by the reader", Hex(bits).c_str(), text.c_str());
+    Fail("%s: text \"%s\" is rejected by the reader", Hex(bits).c_str(), Escaped(text).c_str());
   }
   bool again_invalid = false;
   const std::string again = Text(back.Bits(), mark, again_invalid);
   if (again != text) {
-    Fail("%s: text \"%s\" reads back as %s, whose text is \"%s\"", Hex(bits).c_str(), text.c_str(),
-         Hex(back.Bits()).c_str(), again.c_str());
+    Fail("%s: text \"%s\" reads back as %s, whose text is \"%s\"", Hex(bits).c_str(),
+         Escaped(text).c_str(), Hex(back.Bits()).c_str(), Escaped(again).c_str());
   }
   return 0;
 }

@@ -1,13 +1,12 @@
 // What the fuzz targets share: a failed property prints what went wrong, in
-// hex, and aborts, so that libFuzzer keeps the input as a crash.
+// hex (as the tests print it, hex_text.h), and aborts, so that libFuzzer keeps
+// the input as a crash.
 #pragma once
 
-#include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "duvrel/extended.h"
 #include "hex_text.h"
@@ -23,23 +22,6 @@ inline void Fail(const char* format, ...) {
   va_end(args);
   std::fputc('\n', stderr);
   std::abort();
-}
-
-// The text with its bytes outside printable ASCII escaped, cut at 200 bytes.
-inline std::string Printable(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size() && i < 200; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-  }
-  if (text.size() > 200) out += "...(" + std::to_string(text.size()) + " bytes)";
-  return out;
 }
 
 inline uint64_t ReadLe(const uint8_t* data, size_t n) {

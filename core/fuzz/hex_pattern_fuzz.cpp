@@ -11,10 +11,10 @@
 
 namespace {
 
+using duvrel::Escaped;
 using duvrel::Hex;
 using duvrel::ValueRegister;
 using duvrel::fuzz::Fail;
-using duvrel::fuzz::Printable;
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -43,7 +43,7 @@ void CheckViews(ValueRegister reg) {
   if (hex.size() != 16) Fail("hex view of %s has %zu bytes", Hex(reg.Bits()).c_str(), hex.size());
   for (char c : hex) {
     if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
-      Fail("hex view of %s is \"%s\"", Hex(reg.Bits()).c_str(), Printable(hex).c_str());
+      Fail("hex view of %s is \"%s\"", Hex(reg.Bits()).c_str(), Escaped(hex).c_str());
     }
   }
   const std::string bin = duvrel::BinaryView(reg);
@@ -52,7 +52,7 @@ void CheckViews(ValueRegister reg) {
   for (int bit = 63, at = 0; bit >= 0; --bit) {
     const char want = ((reg.Bits() >> bit) & 1) != 0 ? '1' : '0';
     if (bin[at] != want || (bit % 4 == 0 && bin[at + 1] != ' ')) {
-      Fail("binary view of %s is \"%s\"", Hex(reg.Bits()).c_str(), bin.c_str());
+      Fail("binary view of %s is \"%s\"", Hex(reg.Bits()).c_str(), Escaped(bin).c_str());
     }
     at += bit % 4 == 0 ? 2 : 1;
   }
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every byte is written, whatever the register held before.
   const uint64_t bits = Decode(text, 0);
   if (Decode(text, ~uint64_t{0}) != bits) {
-    Fail("\"%s\" leaves bytes of the old pattern", Printable(text).c_str());
+    Fail("\"%s\" leaves bytes of the old pattern", Escaped(text).c_str());
   }
 
   // Pair k of the text padded with "0" (or cut) to 16 bytes is byte 8 - k.
@@ -76,13 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t want = PairByte(padded[2 * k - 2], padded[2 * k - 1]);
     const uint8_t got = static_cast<uint8_t>(bits >> (8 * (8 - k)));
     if (got != want) {
-      Fail("\"%s\" gives %s: byte %d is %02X, expected %02X", Printable(text).c_str(),
+      Fail("\"%s\" gives %s: byte %d is %02X, expected %02X", Escaped(text).c_str(),
            Hex(bits).c_str(), 8 - k, got, want);
     }
   }
   if (Decode(padded, 0) != bits) {
-    Fail("\"%s\" and its 16-byte form \"%s\" differ", Printable(text).c_str(),
-         Printable(padded).c_str());
+    Fail("\"%s\" and its 16-byte form \"%s\" differ", Escaped(text).c_str(),
+         Escaped(padded).c_str());
   }
 
   // The views of the decoded pattern, and the hex view decoding back to it,

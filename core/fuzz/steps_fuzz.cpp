@@ -12,54 +12,26 @@
 #include <string>
 
 #include "duvrel/environment.h"
-#include "duvrel/errors.h"
 #include "duvrel/extended.h"
 #include "duvrel/steps.h"
 #include "duvrel/value_register.h"
 #include "fuzz_check.h"
+#include "step_outcome.h"
 #include "x87_reference.h"
 
 namespace {
 
+using duvrel::Describe;
 using duvrel::Extended;
 using duvrel::FpResult;
 using duvrel::Hex;
 using duvrel::fuzz::Fail;
 
-// The register after the step, or the error's name when one was thrown.
-std::string StepOutcome(int32_t code, uint64_t bits) {
-  duvrel::ValueRegister reg(bits);
-  const char* error = nullptr;
-  try {
-    duvrel::StepValue(code, reg);
-  } catch (const duvrel::EInvalidOp&) {
-    error = "EInvalidOp";
-  } catch (const duvrel::EOverflow&) {
-    error = "EOverflow";
-  }
-  if (error == nullptr) return Hex(reg.Bits());
-  if (reg.Bits() != bits) {
-    Fail("step %d on %s: %s after writing %s", code, Hex(bits).c_str(), error,
-         Hex(reg.Bits()).c_str());
-  }
-  return error;
-}
-
-// The unit's masked run, with the program's trapped conditions as errors.
-std::string HardwareOutcome(int32_t code, uint64_t bits) {
-  const FpResult<uint64_t> r = duvrel::x87::Step(code, bits);
-  if (r.conditions.Has(duvrel::FpCondition::kInvalid)) return "EInvalidOp";
-  if (r.conditions.Has(duvrel::FpCondition::kZeroDivide)) return "EZeroDivide";
-  if (r.conditions.Has(duvrel::FpCondition::kOverflow)) return "EOverflow";
-  return Hex(r.value);
-}
-
 void ExpectSameWide(const char* what, Extended a, Extended b, FpResult<Extended> got,
                     FpResult<Extended> want) {
   if (got.value != want.value || got.conditions != want.conditions) {
-    Fail("%s %s, %s: got %s {%02X} expected %s {%02X}", what, Hex(a).c_str(), Hex(b).c_str(),
-         Hex(got.value).c_str(), got.conditions.Bits(), Hex(want.value).c_str(),
-         want.conditions.Bits());
+    Fail("%s %s, %s: got %s expected %s", what, Hex(a).c_str(), Hex(b).c_str(),
+         Describe(got).c_str(), Describe(want).c_str());
   }
 }
 
@@ -73,16 +45,16 @@ void CompareWide(Extended a, Extended b) {
     const FpResult<uint64_t> got = duvrel::StoreBinary64(x);
     const FpResult<uint64_t> want = duvrel::x87::Store(x);
     if (got.value != want.value || got.conditions != want.conditions) {
-      Fail("store %s: got %s {%02X} expected %s {%02X}", Hex(x).c_str(), Hex(got.value).c_str(),
-           got.conditions.Bits(), Hex(want.value).c_str(), want.conditions.Bits());
+      Fail("store %s: got %s expected %s", Hex(x).c_str(), Describe(got).c_str(),
+           Describe(want).c_str());
     }
     const FpResult<uint32_t> got32 = duvrel::StoreBinary32(x);
     const FpResult<duvrel::StoredValue> want32 =
         duvrel::x87::Store(x, duvrel::FloatFormat::kBinary32);
     if (got32.value != want32.value.Low() || got32.conditions != want32.conditions) {
-      Fail("store %s into float: got %08X {%02X} expected %08X {%02X}", Hex(x).c_str(),
-           static_cast<unsigned>(got32.value), got32.conditions.Bits(),
-           static_cast<unsigned>(want32.value.Low()), want32.conditions.Bits());
+      Fail("store %s into float: got %s expected %s", Hex(x).c_str(),
+           Describe(duvrel::StoredValue::Binary32(got32.value), got32.conditions).c_str(),
+           Describe(want32).c_str());
     }
   }
 }
@@ -94,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto code = static_cast<int32_t>(static_cast<uint32_t>(duvrel::fuzz::ReadLe(data, 4)));
   const uint64_t bits = duvrel::fuzz::ReadLe(data + 4, 8);
 
-  const std::string outcome = StepOutcome(code, bits);
+  const std::string outcome =
+      duvrel::StepOutcome(duvrel::StepValue, code, duvrel::ValueRegister(bits));
+  if (outcome.find(" after writing ") != std::string::npos) {
+    Fail("step %d on %s: %s", code, Hex(bits).c_str(), outcome.c_str());
+  }
   if ((code < 1 || code > 5) && outcome != Hex(bits)) {
     Fail("code %d on %s gives %s", code, Hex(bits).c_str(), outcome.c_str());
   }
@@ -104,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (!duvrel::x87::X87Available()) return 0;
-  const std::string want = HardwareOutcome(code, bits);
+  const std::string want = duvrel::TrappedOutcome(duvrel::x87::Step(code, bits));
   if (outcome != want) {
     Fail("step %d on %s: got %s expected %s", code, Hex(bits).c_str(), outcome.c_str(),
          want.c_str());

@@ -14,7 +14,7 @@ constexpr uint32_t kFiveTo13 = 1220703125;  // the largest power of five below 2
 
 }  // namespace
 
-BigInteger::BigInteger(uint128 value) {
+BigInteger::BigInteger(Uint128 value) {
   for (; value != 0; value >>= 32) limbs_.push_back(static_cast<uint32_t>(value));
 }
 
@@ -43,8 +43,8 @@ int64_t BigInteger::BitLength() const {
   return 32 * static_cast<int64_t>(limbs_.size() - 1) + std::bit_width(limbs_.back());
 }
 
-uint128 BigInteger::Low128() const {
-  uint128 r = 0;
+Uint128 BigInteger::Low128() const {
+  Uint128 r = 0;
   for (std::size_t i = std::min<std::size_t>(limbs_.size(), 4); i-- > 0;) r = r << 32 | limbs_[i];
   return r;
 }
@@ -209,14 +209,14 @@ uint32_t BigInteger::DivideByBillion() {
   return static_cast<uint32_t>(rest);
 }
 
-uint128 DivideSmallQuotient(BigInteger& num, const BigInteger& den) {
+Uint128 DivideSmallQuotient(BigInteger& num, const BigInteger& den) {
   if (Compare(num, den) < 0) return 0;
   // Long division, one quotient bit at a time: den x 2^i is taken away
   // wherever it fits, from the highest i that can fit down to 0.
   const int64_t top = num.BitLength() - den.BitLength();
   BigInteger d = den;
   d.ShiftLeft(top);
-  uint128 q = 0;
+  Uint128 q = 0;
   for (int64_t i = top; i >= 0; --i) {
     q <<= 1;
     if (Compare(num, d) >= 0) {
@@ -234,7 +234,7 @@ Scaling::Scaling(int64_t binary_exponent, int64_t decimal_exponent)
       five_divides_(decimal_exponent < 0),
       shift_(binary_exponent + decimal_exponent) {}
 
-ScaledValue Scaling::Apply(uint128 x) const {
+ScaledValue Scaling::Apply(Uint128 x) const {
   // x 2^b 10^d = x 2^(b + d) 5^d, as the fraction num / den of two integers.
   BigInteger num(x);
   BigInteger den(1);

@@ -11,20 +11,22 @@
 #include <string_view>
 #include <vector>
 
+#include "uint128.h"
+
 namespace duvrel::big {
 
-__extension__ typedef unsigned __int128 uint128;
-
 // std::bit_width for the 128-bit type, which the standard library leaves out.
-constexpr int BitWidth(uint128 x) {
+constexpr int BitWidth(Uint128 x) {
   const uint64_t high = static_cast<uint64_t>(x >> 64);
-  return high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<uint64_t>(x));
+  // (int: libstdc++ 12 returns the argument's type, as C++20 first said.)
+  return static_cast<int>(high != 0 ? 64 + std::bit_width(high)
+                                    : std::bit_width(static_cast<uint64_t>(x)));
 }
 
 class BigInteger {
  public:
   BigInteger() = default;  // 0
-  explicit BigInteger(uint128 value);
+  explicit BigInteger(Uint128 value);
 
   // The decimal digits as an integer: "00123" -> 123. Digits only.
   static BigInteger FromDecimal(std::string_view digits);
@@ -33,7 +35,7 @@ class BigInteger {
   bool IsZero() const { return limbs_.empty(); }
   int64_t BitLength() const;  // 0 for zero
   // The value when it is below 2^128 (the low 128 bits otherwise).
-  uint128 Low128() const;
+  Uint128 Low128() const;
   // Whether any of the lowest `bits` bits is set.
   bool AnyBitBelow(int64_t bits) const;
 
@@ -60,13 +62,13 @@ class BigInteger {
 
 // num / den for a quotient below 2^127: returns the quotient and leaves the
 // remainder in num. den is not 0.
-uint128 DivideSmallQuotient(BigInteger& num, const BigInteger& den);
+Uint128 DivideSmallQuotient(BigInteger& num, const BigInteger& den);
 
 // x * 2^binary_exponent * 10^decimal_exponent taken apart into its integer
 // part and how its fraction compares with one half. The integer part must be
 // below 2^127.
 struct ScaledValue {
-  uint128 integer;
+  Uint128 integer;
   int fraction_vs_half;  // -1: below 1/2 (0 included), 0: exactly 1/2, 1: above
   bool exact;            // the fraction is 0
 };
@@ -75,7 +77,7 @@ struct ScaledValue {
 class Scaling {
  public:
   Scaling(int64_t binary_exponent, int64_t decimal_exponent);
-  ScaledValue Apply(uint128 x) const;
+  ScaledValue Apply(Uint128 x) const;
 
  private:
   BigInteger five_power_;  // 5^|decimal_exponent|

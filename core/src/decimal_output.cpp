@@ -1,10 +1,10 @@
 #include "duvrel/decimal_output.h"
 
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 
+#include "decimal_text.h"
 #include "duvrel/binary_bits.h"
 #include "duvrel/environment.h"
 #include "duvrel/value_register.h"
@@ -14,13 +14,9 @@ namespace duvrel {
 
 namespace {
 
-constexpr int kTextDigits = 15;
+using decimal_text::kTenTo15;
+using decimal_text::kTextDigits;
 constexpr int kIntermediateDigits = 18;
-constexpr uint64_t kTenTo14 = 100000000000000;
-constexpr uint64_t kTenTo15 = 1000000000000000;
-// Plain notation for 10^(kPlainMinE - 1) <= rounded magnitude < 10^kPlainMaxE.
-constexpr int kPlainMinE = -3;
-constexpr int kPlainMaxE = 15;
 
 // How the magnitude is rounded to 15 digits.
 //
@@ -198,93 +194,6 @@ Rounded RoundToTextDigits(Binary64Bits magnitude) {
   return RoundByToChars(std::bit_cast<double>(magnitude.AsBits()));
 }
 
-// --- Writing the text -----------------------------------------------------
-
-// The decimal decomposition 0.D x 10^E of the rounded magnitude.
-struct Decomposition {
-  char digits[kTextDigits];  // D, first and last digit not '0'
-  int length;                // 1 to 15
-  int exponent;              // E
-};
-
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// The count decimal digits of v < 10^count, leading zeros included. Inlined,
-// so that each call's loop unrolls for its constant count.
-[[gnu::always_inline]] inline void WriteDigitPairs(char* out, uint32_t v, int count) {
-  for (; count >= 2; count -= 2) {
-    const uint32_t pair = v % 100;
-    v /= 100;
-    out[count - 2] = kDigitPairs[2 * pair];
-    out[count - 1] = kDigitPairs[2 * pair + 1];
-  }
-  if (count == 1) out[0] = static_cast<char>('0' + v);
-}
-
-Decomposition Decompose(Rounded r) {
-  if (r.kept == kTenTo15) {  // 999999999999999 + 1: one digit fewer, one place higher
-    r.kept = kTenTo14;
-    ++r.exponent;
-  }
-  Decomposition d;
-  // Seven digits and eight, each in 32-bit arithmetic, two digits a step.
-  WriteDigitPairs(d.digits + 7, static_cast<uint32_t>(r.kept % 100000000), 8);
-  WriteDigitPairs(d.digits, static_cast<uint32_t>(r.kept / 100000000), 7);
-  d.length = kTextDigits;
-  while (d.digits[d.length - 1] == '0') --d.length;
-  d.exponent = r.exponent;
-  return d;
-}
-
-char* WriteDigits(char* out, const char* digits, int count) {
-  for (int i = 0; i < count; ++i) *out++ = digits[i];
-  return out;
-}
-
-char* WritePlain(char* out, const Decomposition& d, char decimal_mark) {
-  const int e = d.exponent;
-  if (e >= 1) {
-    // Integer part: the first E digits of D, padded with zeros.
-    for (int i = 0; i < e; ++i) *out++ = i < d.length ? d.digits[i] : '0';
-    if (d.length > e) {
-      *out++ = decimal_mark;
-      out = WriteDigits(out, d.digits + e, d.length - e);
-    }
-  } else {
-    *out++ = '0';
-    *out++ = decimal_mark;
-    for (int i = 0; i < -e; ++i) *out++ = '0';
-    out = WriteDigits(out, d.digits, d.length);
-  }
-  return out;
-}
-
-char* WriteScientific(char* out, const Decomposition& d, char decimal_mark) {
-  *out++ = d.digits[0];
-  if (d.length > 1) {
-    *out++ = decimal_mark;
-    out = WriteDigits(out, d.digits + 1, d.length - 1);
-  }
-  *out++ = 'E';
-  int k = d.exponent - 1;
-  if (k < 0) {
-    *out++ = '-';
-    k = -k;
-  }
-  // |k| <= 324: at most three digits, no leading zeros.
-  if (k >= 100) *out++ = static_cast<char>('0' + k / 100);
-  if (k >= 10) *out++ = static_cast<char>('0' + k / 10 % 10);
-  *out++ = static_cast<char>('0' + k % 10);
-  return out;
-}
-
 }  // namespace
 
 std::string ValueToDecimalText(double x, char decimal_mark) {
@@ -300,19 +209,9 @@ std::string ValueToDecimalText(double x, char decimal_mark) {
   if (bits.IsInfinite()) return negative ? "-INF" : "INF";
   if (bits.IsZero()) return "0";
 
-  const Decomposition d =
-      Decompose(RoundToTextDigits(Binary64Bits(bits.AsBits() & ~Binary64Bits::kSignMask)));
-
-  // "-" + 1 digit + mark + 14 digits + "E-" + 3 digits = 22 characters.
-  char text[24];
-  char* out = text;
-  if (negative) *out++ = '-';
-  if (d.exponent >= kPlainMinE && d.exponent <= kPlainMaxE) {
-    out = WritePlain(out, d, decimal_mark);
-  } else {
-    out = WriteScientific(out, d, decimal_mark);
-  }
-  return std::string(text, out);
+  const Rounded r = RoundToTextDigits(Binary64Bits(bits.AsBits() & ~Binary64Bits::kSignMask));
+  char text[decimal_text::kMaxLength];
+  return std::string(text, decimal_text::Write(text, negative, r.kept, r.exponent, decimal_mark));
 }
 
 }  // namespace duvrel

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "big_integer.h"
+#include "decimal_text.h"
+#include "duvrel/binary_bits.h"
 #include "duvrel/decimal_output.h"
 #include "duvrel/errors.h"
 #include "duvrel/stored_value.h"
@@ -14,14 +16,8 @@ namespace duvrel {
 
 namespace {
 
-constexpr uint64_t kTenTo14 = 100000000000000;
-constexpr uint64_t kTenTo15 = 1000000000000000;
 constexpr uint64_t kTenTo17 = 100000000000000000;
 constexpr uint64_t kTenTo18 = 1000000000000000000;
-constexpr int kTextDigits = 15;
-// Plain notation for 10^(kPlainMinE - 1) <= rounded magnitude < 10^kPlainMaxE.
-constexpr int kPlainMinE = -3;
-constexpr int kPlainMaxE = 15;
 
 // floor(log10(2^n)), the first guess at a decimal exponent; it may be one
 // low or high for some n, which the caller corrects.
@@ -64,62 +60,27 @@ Rounded RoundToTextDigits(uint64_t significand, int exponent) {
   return {n / 1000 + (n / 100 % 10 >= 5 ? 1 : 0), e};
 }
 
-std::string WriteText(bool negative, Rounded r, char decimal_mark) {
-  if (r.kept == kTenTo15) {  // 999999999999999 + 1: one digit fewer, one place higher
-    r.kept = kTenTo14;
-    ++r.exponent;
-  }
-  char digits[kTextDigits];
-  uint64_t kept = r.kept;
-  for (int i = kTextDigits - 1; i >= 0; --i, kept /= 10) {
-    digits[i] = static_cast<char>('0' + kept % 10);
-  }
-  int length = kTextDigits;
-  while (digits[length - 1] == '0') --length;
-
-  std::string out = negative ? "-" : "";
-  const int e = r.exponent;
-  if (e >= kPlainMinE && e <= kPlainMaxE) {
-    if (e >= 1) {
-      for (int i = 0; i < e; ++i) out += i < length ? digits[i] : '0';
-      if (length > e) {
-        out += decimal_mark;
-        out.append(digits + e, digits + length);
-      }
-    } else {
-      out += '0';
-      out += decimal_mark;
-      out.append(static_cast<std::size_t>(-e), '0');
-      out.append(digits, digits + length);
-    }
-    return out;
-  }
-  out += digits[0];
-  if (length > 1) {
-    out += decimal_mark;
-    out.append(digits + 1, digits + length);
-  }
-  out += 'E';
-  out += std::to_string(e - 1);  // "-" and up to four digits, no "+"
-  return out;
-}
-
 // binary32 -> binary64, exact, on the bits alone: a signalling NaN stays
 // signalling (the quiet bit moves up with the rest of the fraction), so that
 // the load faults on it as the unit's load of a float would.
 uint64_t WidenBinary32(uint32_t bits) {
-  const uint64_t sign = uint64_t{bits >> 31} << 63;
-  int exponent = static_cast<int>(bits >> 23 & 0xFF);
-  uint64_t fraction = bits & 0x7FFFFF;
-  if (exponent == 0xFF) return sign | uint64_t{0x7FF} << 52 | fraction << 29;
-  if (exponent == 0) {
-    if (fraction == 0) return sign;
-    // A denormal: normalise, the leading bit becoming the implicit one.
-    const int shift = 24 - static_cast<int>(std::bit_width(fraction));
-    fraction = (fraction << shift) & 0x7FFFFF;
-    exponent = 1 - shift;
+  const Binary32Bits narrow(bits);
+  // The fraction moves up to the top of the wider field, quiet bit and all.
+  constexpr int kShift = Binary64Bits::kFractionBits - Binary32Bits::kFractionBits;
+  constexpr int kRebias = Binary64Bits::kBias - Binary32Bits::kBias;
+  if (narrow.IsSpecial()) {
+    return Binary64Bits::FromFields(narrow.Sign(), Binary64Bits::kMaxBiasedExponent,
+                                    uint64_t{narrow.Fraction()} << kShift)
+        .AsBits();
   }
-  return sign | static_cast<uint64_t>(exponent - 127 + 1023) << 52 | fraction << 29;
+  if (narrow.IsZero()) return Binary64Bits::FromFields(narrow.Sign(), 0, 0).AsBits();
+  // Normal in binary64 even when a denormal in binary32: the significand's
+  // leading bit becomes the hidden one.
+  const uint32_t significand = narrow.Significand();
+  const int shift = Binary32Bits::kPrecision - static_cast<int>(std::bit_width(significand));
+  const int biased = std::max(narrow.BiasedExponent(), 1) - shift + kRebias;
+  return Binary64Bits::FromFields(narrow.Sign(), biased, uint64_t{significand << shift} << kShift)
+      .AsBits();
 }
 
 }  // namespace
@@ -144,7 +105,9 @@ std::string ExtendedToDecimalText(Extended x, char decimal_mark) {
   }
   // A pseudo-denormal is read with exponent 1, as a denormal is.
   const int exponent = std::max(x.BiasedExponent(), 1) - Extended::kBias - 63;
-  return WriteText(x.Sign(), RoundToTextDigits(x.signif, exponent), decimal_mark);
+  const Rounded r = RoundToTextDigits(x.signif, exponent);
+  char text[decimal_text::kMaxLength];
+  return std::string(text, decimal_text::Write(text, x.Sign(), r.kept, r.exponent, decimal_mark));
 }
 
 std::string DecimalText(StoredValue v, char decimal_mark) {

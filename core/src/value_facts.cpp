@@ -11,7 +11,6 @@ namespace duvrel {
 namespace {
 
 using big::BigInteger;
-using big::uint128;
 
 __extension__ typedef __int128 int128;
 
@@ -55,12 +54,12 @@ class Ordinals {
         lowest_exponent_(1 - info_.bias - info_.fraction_bits),
         integer_bit_(uint64_t{1} << info_.fraction_bits) {}
 
-  uint128 Infinity() const {
-    return uint128{(uint32_t{1} << info_.exponent_bits) - 1} << info_.fraction_bits;
+  Uint128 Infinity() const {
+    return Uint128{(uint32_t{1} << info_.exponent_bits) - 1} << info_.fraction_bits;
   }
 
   // significand x 2^exponent, a value of the format (canonical or not).
-  uint128 Of(uint64_t significand, int exponent) const {
+  Uint128 Of(uint64_t significand, int exponent) const {
     if (significand == 0) return 0;
     // Normalise: the leading bit goes up to the integer bit's place, as far
     // as the exponent allows; what stays below it is a denormal.
@@ -70,7 +69,7 @@ class Ordinals {
     significand <<= shift;
     exponent -= shift;
     if (significand < integer_bit_) return significand;
-    const uint128 biased = static_cast<uint128>(exponent - lowest_exponent_ + 1);
+    const Uint128 biased = static_cast<Uint128>(exponent - lowest_exponent_ + 1);
     return biased << info_.fraction_bits | (significand - integer_bit_);
   }
 
@@ -80,14 +79,14 @@ class Ordinals {
     uint64_t significand;
     int exponent;
   };
-  Value ValueOf(uint128 ordinal) const {
+  Value ValueOf(Uint128 ordinal) const {
     const int biased = static_cast<int>(ordinal >> info_.fraction_bits);
     const uint64_t fraction = static_cast<uint64_t>(ordinal) & (integer_bit_ - 1);
     return {fraction | (biased != 0 ? integer_bit_ : 0),
             lowest_exponent_ + std::max(biased, 1) - 1};
   }
 
-  StoredValue Encode(bool negative, uint128 ordinal) const {
+  StoredValue Encode(bool negative, Uint128 ordinal) const {
     const uint64_t biased = static_cast<uint64_t>(ordinal >> info_.fraction_bits);
     const uint64_t fraction = static_cast<uint64_t>(ordinal) & (integer_bit_ - 1);
     switch (format_) {
@@ -123,7 +122,7 @@ std::optional<int128> SignedOrdinal(StoredValue v) {
   const Decoded d = Decode(v);
   const Ordinals ordinals(v.Format());
   if (d.kind == Kind::kNaN || d.kind == Kind::kNoValue) return std::nullopt;
-  const uint128 ordinal =
+  const Uint128 ordinal =
       d.kind == Kind::kInfinity ? ordinals.Infinity() : ordinals.Of(d.significand, d.exponent);
   return d.negative ? -static_cast<int128>(ordinal) : static_cast<int128>(ordinal);
 }
@@ -244,7 +243,7 @@ std::optional<std::string> SpecialText(const Decoded& d) {
 // served for k + 1 as well, and two candidates for one k cannot have
 // different lengths, or the power of ten between them would be a candidate
 // for a larger k.
-DecimalDigits ShortestDigits(const Ordinals& ordinals, uint128 ordinal) {
+DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
   const Ordinals::Value low = ordinals.ValueOf(ordinal - 1);
   const Ordinals::Value value = ordinals.ValueOf(ordinal);
   const Ordinals::Value high = ordinals.ValueOf(ordinal + 1);  // maybe 2^(emax + 1)
@@ -252,11 +251,11 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, uint128 ordinal) {
   // 2^unit. Neighbouring exponents differ by at most one.
   const int unit = std::min({low.exponent, value.exponent, high.exponent}) - 1;
   const auto scaled = [unit](const Ordinals::Value& x, int extra) {
-    return uint128{x.significand} << (x.exponent - unit - extra);
+    return Uint128{x.significand} << (x.exponent - unit - extra);
   };
-  const uint128 v = scaled(value, 0);
-  const uint128 low_mid = scaled(low, 1) + scaled(value, 1);
-  const uint128 high_mid = scaled(high, 1) + scaled(value, 1);
+  const Uint128 v = scaled(value, 0);
+  const Uint128 low_mid = scaled(low, 1) + scaled(value, 1);
+  const Uint128 high_mid = scaled(high, 1) + scaled(value, 1);
   const bool edges_included = ordinal % 2 == 0;
 
   // The interval lies below 10^point (one more than the estimate, for its
@@ -269,26 +268,26 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, uint128 ordinal) {
   const big::ScaledValue mid = scaling.Apply(v);
   const big::ScaledValue hi = scaling.Apply(high_mid);
 
-  uint128 power = 1;  // 10^(k - finest)
+  Uint128 power = 1;  // 10^(k - finest)
   int64_t k = finest;
   struct Candidate {
-    uint128 c;
+    Uint128 c;
     int64_t k;
   };
   std::optional<Candidate> best;
   for (; k <= point; ++k, power *= 10) {
     // The multiples of 10^k inside the interval: c_min .. c_max.
     const bool lo_on_grid = lo.integer % power == 0 && lo.exact;
-    const uint128 c_min = lo.integer / power + (lo_on_grid && edges_included ? 0 : 1);
+    const Uint128 c_min = lo.integer / power + (lo_on_grid && edges_included ? 0 : 1);
     const bool hi_on_grid = hi.integer % power == 0 && hi.exact;
-    const uint128 hi_floor = hi.integer / power;
+    const Uint128 hi_floor = hi.integer / power;
     if (hi_on_grid && !edges_included ? hi_floor <= c_min : hi_floor < c_min) break;
-    const uint128 c_max = hi_on_grid && !edges_included ? hi_floor - 1 : hi_floor;
+    const Uint128 c_max = hi_on_grid && !edges_included ? hi_floor - 1 : hi_floor;
 
     // The multiple nearest the value, ties to even.
-    uint128 c = mid.integer / power;
-    const uint128 rest = mid.integer % power;
-    const uint128 half = power / 2;  // power is 1 only at k = finest
+    Uint128 c = mid.integer / power;
+    const Uint128 rest = mid.integer % power;
+    const Uint128 half = power / 2;  // power is 1 only at k = finest
     const bool above_half =
         power == 1 ? mid.fraction_vs_half > 0 : rest > half || (rest == half && !mid.exact);
     const bool at_half = power == 1 ? mid.fraction_vs_half == 0 : rest == half && mid.exact;
@@ -298,7 +297,7 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, uint128 ordinal) {
   // The loop stops at the first k without a candidate; the one before it is
   // the largest k with one (finer grids always have candidates).
   DecimalDigits d;
-  uint128 c = best->c;
+  Uint128 c = best->c;
   while (c != 0) {
     d.digits += static_cast<char>('0' + static_cast<int>(c % 10));
     c /= 10;
@@ -313,7 +312,7 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, uint128 ordinal) {
 // The finite value of the format nearest to q x 2^e2, where sticky tells
 // whether something non-zero was cut off below q's last bit (the true value
 // is then a little more than q x 2^e2); ties go to the even significand.
-StoredValue RoundToFormat(const Ordinals& ordinals, bool negative, uint128 q, int64_t e2,
+StoredValue RoundToFormat(const Ordinals& ordinals, bool negative, Uint128 q, int64_t e2,
                           bool sticky) {
   if (q == 0) return ordinals.Encode(negative, 0);
   const int precision = ordinals.Info().fraction_bits + 1;
@@ -322,25 +321,25 @@ StoredValue RoundToFormat(const Ordinals& ordinals, bool negative, uint128 q, in
   // never below the denormals' last place.
   int64_t last_place = std::max<int64_t>(e2 + length - precision, ordinals.LowestExponent());
   const int64_t drop = last_place - e2;
-  uint128 m;
+  Uint128 m;
   if (drop <= 0) {
     m = q << -drop;  // fits: q has at most precision bits here
   } else if (drop > length) {
     m = 0;  // below half the last place
   } else {
     m = q >> drop;
-    const uint128 rest = q & ((uint128{1} << drop) - 1);
-    const uint128 half = uint128{1} << (drop - 1);
+    const Uint128 rest = q & ((Uint128{1} << drop) - 1);
+    const Uint128 half = Uint128{1} << (drop - 1);
     if (rest > half || (rest == half && (sticky || m % 2 == 1))) ++m;
   }
   if (big::BitWidth(m) > precision) {  // rounded up to the next binade
     m >>= 1;
     ++last_place;
   }
-  const uint128 integer_bit = uint128{1} << (precision - 1);
+  const Uint128 integer_bit = Uint128{1} << (precision - 1);
   if (m < integer_bit) return ordinals.Encode(negative, m);  // denormal or zero
   const int64_t biased = last_place - ordinals.LowestExponent() + 1;
-  const uint128 ordinal = static_cast<uint128>(biased) << (precision - 1) | (m - integer_bit);
+  const Uint128 ordinal = static_cast<Uint128>(biased) << (precision - 1) | (m - integer_bit);
   return ordinals.Encode(negative, std::min(ordinal, ordinals.Infinity()));
 }
 
@@ -419,7 +418,7 @@ std::optional<StoredValue> NextUp(StoredValue v) {
     case Kind::kFinite:
       break;
   }
-  const uint128 ordinal = ordinals.Of(d.significand, d.exponent);
+  const Uint128 ordinal = ordinals.Of(d.significand, d.exponent);
   if (ordinal == 0) return ordinals.Encode(false, 1);
   // Towards zero a negative value ends at -0, as IEEE nextUp has it.
   return d.negative ? ordinals.Encode(true, ordinal - 1) : ordinals.Encode(false, ordinal + 1);
@@ -441,8 +440,8 @@ std::optional<StoredValue> Ulp(StoredValue v) {
   // units of the smallest denormal.
   const int biased = static_cast<int>(ordinals.Of(d.significand, d.exponent) >> info.fraction_bits);
   const int place = std::max(biased, 1) - 1;
-  if (place < info.fraction_bits) return ordinals.Encode(false, uint128{1} << place);
-  return ordinals.Encode(false, uint128(place - info.fraction_bits + 1) << info.fraction_bits);
+  if (place < info.fraction_bits) return ordinals.Encode(false, Uint128{1} << place);
+  return ordinals.Encode(false, Uint128(place - info.fraction_bits + 1) << info.fraction_bits);
 }
 
 std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {
@@ -510,7 +509,7 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
   // |value| = S x 2^q10 x 5^q10. Taken down to an integer of f + 3 bits or
   // more, e2 and a sticky bit for what is cut off, it is ready to round.
   BigInteger s = BigInteger::FromDecimal(digits);
-  uint128 q;
+  Uint128 q;
   int64_t e2 = q10;
   bool sticky;
   if (q10 >= 0) {

@@ -171,11 +171,11 @@ class OperandSource {
     switch (Below(4)) {
       case 0: {
         const int exp = a.BiasedExponent() + Below(141) - 70;
-        if (exp >= 1 && exp <= 0x7FFE) b.signExp = (b.signExp & Extended::kSignBit) | exp;
+        if (exp >= 1 && exp <= 0x7FFE) b.signExp = WithExponent(b, exp);
         break;
       }
       case 1:
-        b.signExp = (b.signExp & Extended::kSignBit) | a.BiasedExponent();
+        b.signExp = WithExponent(b, a.BiasedExponent());
         b.signif = a.signif ^ (Bits() >> Below(64) >> 1);
         break;
       default:
@@ -185,6 +185,11 @@ class OperandSource {
   }
 
  private:
+  // The sign and exponent field of x with its exponent replaced.
+  static uint16_t WithExponent(Extended x, int exp) {
+    return static_cast<uint16_t>((x.signExp & Extended::kSignBit) | exp);
+  }
+
   // The exponent field in the wide bias of a narrower format's field.
   template <typename B>
   static constexpr int WideExponent(int field) {

@@ -38,16 +38,16 @@ std::optional<Extended> CheckQuickReading(const std::string& text, char mark = '
                                           Quick quick = Quick::kEither) {
   const std::optional<Extended> got = ReadShortDecimal(text, mark);
   if (quick == Quick::kTakes) {
-    EXPECT_TRUE(got.has_value()) << "\"" << text << "\" left to the step-by-step reader";
+    EXPECT_TRUE(got.has_value()) << "\"" << Escaped(text) << "\" left to the step-by-step reader";
   }
   if (quick == Quick::kLeaves) {
-    EXPECT_FALSE(got.has_value()) << "\"" << text << "\" taken: " << Hex(*got);
+    EXPECT_FALSE(got.has_value()) << "\"" << Escaped(text) << "\" taken: " << Hex(*got);
   }
   if (got) {
     try {
-      EXPECT_EQ(Hex(*got), Hex(ReadStepByStep(text, mark))) << "\"" << text << "\"";
+      EXPECT_EQ(Hex(*got), Hex(ReadStepByStep(text, mark))) << "\"" << Escaped(text) << "\"";
     } catch (const EConvertError&) {
-      ADD_FAILURE() << "\"" << text << "\" taken as " << Hex(*got) << " but rejected";
+      ADD_FAILURE() << "\"" << Escaped(text) << "\" taken as " << Hex(*got) << " but rejected";
     }
   }
   return got;

@@ -28,7 +28,15 @@ struct TextCase {
   char mark = '.';
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << '"' << Escaped(c.text) << "\" mark '" << c.mark << "'";
+}
+
+// The text, and the decimal mark where it is not ".".
+std::string CaseName(const testing::TestParamInfo<TextCase>& info) {
+  const char mark = info.param.mark;
+  return TestName(info.param.text) + (mark == '.' ? "" : "_mark_" + TestName({&mark, 1}));
+}
 
 TextCase Stored(std::string text, uint64_t bits, char mark = '.') {
   return {std::move(text), Outcome::kStored, bits, mark};
@@ -57,8 +65,9 @@ TEST_P(TextToRegisterTest, StoresThePatternOrLeavesTheRegister) {
   }
   const uint64_t expected = c.outcome == Outcome::kStored ? c.bits : kOldPattern;
   EXPECT_EQ(static_cast<int>(got), static_cast<int>(c.outcome))
-      << "text \"" << c.text << "\" mark '" << c.mark << "' (0 stored, 1 overflow, 2 rejected)";
-  EXPECT_EQ(Hex(reg.Bits()), Hex(expected)) << "text \"" << c.text << "\"";
+      << "text \"" << Escaped(c.text) << "\" mark '" << c.mark
+      << "' (0 stored, 1 overflow, 2 rejected)";
+  EXPECT_EQ(Hex(reg.Bits()), Hex(expected)) << "text \"" << Escaped(c.text) << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Rejected("1e 5"), Rejected("1e5 x"), Rejected("1ee5"), Rejected("1e+-5"),
                     Rejected("INF"), Rejected("NAN"), Rejected("0x10"), Rejected("\xEF\xBC\x91"),
                     Rejected("\x82\x50"), Rejected("1\t"), Rejected("\t1"), Rejected("1\xA0"),
-                    Rejected(std::string("1\0", 2)), Rejected("50%")));
+                    Rejected(std::string("1\0", 2)), Rejected("50%")),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Values, TextToRegisterTest,
@@ -104,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Rejected("1e5000"), Rejected("1e-5000"), Rejected("1e05000"),
                     // The exponent's leading zero keeps its value below 500 one digit
                     // longer, so all of "0500" is read.
-                    StoreOverflow("1e0500")));
+                    StoreOverflow("1e0500")),
+    CaseName);
 
 // The parts that the syntax takes apart, which a second reader (one that
 // rounds correctly) reads from.
@@ -117,10 +128,14 @@ TEST(ParseDecimalText, TakesTheTextApart) {
     int32_t exponent;
   };
   const PartsCase cases[] = {
-      {" -12.50e+3 ", true, "12", "50", 3}, {"7", false, "7", "", 0},
-      {".e5", false, "", "", 5},             {"+.5", false, "", "5", 0},
-      {"0001e-0005", false, "0001", "", -5}, {"1e", false, "1", "", 0},
-      {"1e4999", false, "1", "", 4999},      {"-1e-0499", true, "1", "", -499},
+      {" -12.50e+3 ", true, "12", "50", 3},
+      {"7", false, "7", "", 0},
+      {".e5", false, "", "", 5},
+      {"+.5", false, "", "5", 0},
+      {"0001e-0005", false, "0001", "", -5},
+      {"1e", false, "1", "", 0},
+      {"1e4999", false, "1", "", 4999},
+      {"-1e-0499", true, "1", "", -499},
   };
   for (const PartsCase& c : cases) {
     const std::optional<DecimalNumber> n = ParseDecimalText(c.text);
@@ -184,7 +199,7 @@ TEST(EConvertError, QuotesTheWholeTextInItsMessage) {
   for (const char* text : texts) {
     try {
       TextToExtended(text);
-      ADD_FAILURE() << "accepted \"" << text << "\"";
+      ADD_FAILURE() << "accepted \"" << Escaped(text) << "\"";
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.Message(), "'" + std::string(text) + "' は浮動小数点数ではありません");
     }

@@ -29,6 +29,12 @@ struct TextCase {
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << Hex(c.bits) << " '" << c.mark << "'"; }
 
+// The pattern, and the decimal mark where it is not ".".
+std::string CaseName(const testing::TestParamInfo<TextCase>& info) {
+  const char mark = info.param.mark;
+  return Hex(info.param.bits) + (mark == '.' ? "" : "_mark_" + TestName({&mark, 1}));
+}
+
 class ValueToDecimalTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ValueToDecimalTextTest, WritesFifteenDigitGeneralFormat) {
@@ -109,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{0x3FE0000000000000, "0,5", ','}, TextCase{0x3EEF75104D551D69, "1,5E-5", ','},
         TextCase{0x430C6BF526340000, "1E15", ','}, TextCase{0x405EDD2F1A9FBE77, "123,456", ','},
         TextCase{0x7FEFFFFFFFFFFFFF, "1,79769313486232E308", ','},
-        TextCase{0x0000000000000000, "0", ','}));
+        TextCase{0x0000000000000000, "0", ','}),
+    CaseName);
 
 TEST(ValueToDecimalText, SignallingNaNRaisesInvalidOperation) {
   const uint64_t patterns[] = {0x7FF0000000000001, 0x7FF4000000000000, 0x7FF7FFFFFFFFFFFF,
@@ -117,7 +124,7 @@ TEST(ValueToDecimalText, SignallingNaNRaisesInvalidOperation) {
   for (const uint64_t bits : patterns) {
     try {
       const std::string text = ValueToDecimalText(FromBits(bits));
-      ADD_FAILURE() << "pattern " << Hex(bits) << " gave \"" << text << "\"";
+      ADD_FAILURE() << "pattern " << Hex(bits) << " gave \"" << Escaped(text) << "\"";
     } catch (const EInvalidOp& e) {
       EXPECT_EQ(e.Message(), "不正な浮動小数点数演算命令") << "pattern " << Hex(bits);
     }

@@ -83,7 +83,7 @@ TEST(DecimalText, FaultsWhereTheUnitRefusesTheValue) {
     const StoredValue v = r.value;
     try {
       const std::string text = DecimalText(v);
-      ADD_FAILURE() << r.what << " " << HexView(v) << " gave \"" << text << "\"";
+      ADD_FAILURE() << r.what << " " << HexView(v) << " gave \"" << Escaped(text) << "\"";
     } catch (const EInvalidOp& e) {
       EXPECT_EQ(e.Message(), "不正な浮動小数点数演算命令") << r.what << " " << HexView(v);
     }

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "hex_text.h"
 
 namespace duvrel {
 namespace {
@@ -23,27 +23,6 @@ constexpr FpCondition P = FpCondition::kInexact;
 
 // Written in the order the pattern is read: sign and exponent, significand.
 constexpr Extended W(uint16_t sign_exp, uint64_t signif) { return {signif, sign_exp}; }
-
-std::string Describe(Extended x, FpConditions c) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04X:%016" PRIX64 " ", static_cast<unsigned>(x.signExp),
-                x.signif);
-  std::string s = buf;
-  for (int i = 0; i < 6; ++i) {
-    if ((c.Bits() >> i) & 1) s += "IDZOUP"[i];
-  }
-  return s;
-}
-
-std::string Describe(uint64_t bits, FpConditions c) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%016" PRIX64 " ", bits);
-  std::string s = buf;
-  for (int i = 0; i < 6; ++i) {
-    if ((c.Bits() >> i) & 1) s += "IDZOUP"[i];
-  }
-  return s;
-}
 
 constexpr Extended kOne = W(0x3FFF, 0x8000000000000000);
 constexpr Extended kTwo = W(0x4000, 0x8000000000000000);
@@ -82,8 +61,7 @@ TEST(LoadBinary64, IsExactAndQuietsSignallingNaNs) {
   };
   for (const LoadCase& c : cases) {
     const FpResult<Extended> r = LoadBinary64(c.bits);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.value, c.conditions))
-        << "load " << Describe(c.bits, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.value, c.conditions)) << "load " << Hex(c.bits);
   }
 }
 
@@ -106,8 +84,7 @@ TEST(StoreBinary64, RoundsToNearestEvenOnTheBinary64Grid) {
   };
   for (const StoreCase& c : cases) {
     const FpResult<uint64_t> r = StoreBinary64(c.x);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
-        << "store " << Describe(c.x, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.bits, c.conditions)) << "store " << Hex(c.x);
   }
 }
 
@@ -125,8 +102,7 @@ TEST(StoreBinary64, OverflowGivesInfinityWithOverflowAndInexact) {
   };
   for (const StoreCase& c : cases) {
     const FpResult<uint64_t> r = StoreBinary64(c.x);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
-        << "store " << Describe(c.x, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.bits, c.conditions)) << "store " << Hex(c.x);
   }
 }
 
@@ -154,8 +130,7 @@ TEST(StoreBinary64, SwitchesToDenormalsAndFlagsTinyInexactResults) {
   };
   for (const StoreCase& c : cases) {
     const FpResult<uint64_t> r = StoreBinary64(c.x);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
-        << "store " << Describe(c.x, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.bits, c.conditions)) << "store " << Hex(c.x);
   }
 }
 
@@ -171,8 +146,7 @@ TEST(StoreBinary64, KeepsTheSignAndUpperFractionOfNaNs) {
   };
   for (const StoreCase& c : cases) {
     const FpResult<uint64_t> r = StoreBinary64(c.x);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
-        << "store " << Describe(c.x, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.bits, c.conditions)) << "store " << Hex(c.x);
   }
 }
 
@@ -184,7 +158,7 @@ TEST(StoreBinary64, RoundTripsEveryLoadedClass) {
   };
   for (const uint64_t bits : patterns) {
     const FpResult<uint64_t> r = StoreBinary64(LoadBinary64(bits).value);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(bits, kNone));
+    EXPECT_EQ(Describe(r), Describe(bits, kNone));
   }
 }
 
@@ -214,8 +188,8 @@ FpResult<Extended> Apply(Op op, Extended a, Extended b) {
 void CheckArith(const ArithCase& c) {
   static constexpr const char* kNames[] = {"+", "-", "*", "/"};
   const FpResult<Extended> r = Apply(c.op, c.a, c.b);
-  EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.value, c.conditions))
-      << Describe(c.a, kNone) << kNames[static_cast<int>(c.op)] << " " << Describe(c.b, kNone);
+  EXPECT_EQ(Describe(r), Describe(c.value, c.conditions))
+      << Hex(c.a) << " " << kNames[static_cast<int>(c.op)] << " " << Hex(c.b);
 }
 
 TEST(WideArithmetic, RoundsToSixtyFourBitsTiesToEven) {
@@ -433,8 +407,7 @@ TEST(StoreBinary64, UnsupportedEncodingsStoreTheIndefinite) {
   };
   for (const StoreCase& c : cases) {
     const FpResult<uint64_t> r = StoreBinary64(c.x);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
-        << "store " << Describe(c.x, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.bits, c.conditions)) << "store " << Hex(c.x);
   }
 }
 
@@ -456,8 +429,7 @@ TEST(LoadBinary32, IsExactAndQuietsSignallingNaNs) {
   };
   for (const auto& c : cases) {
     const FpResult<Extended> r = LoadBinary32(c.bits);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.value, c.conditions))
-        << "load " << Describe(c.bits, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.value, c.conditions)) << "load " << Hex(c.bits);
   }
 }
 
@@ -489,8 +461,7 @@ TEST(StoreBinary32, RoundsOnTheBinary32GridAndRange) {
   };
   for (const auto& c : cases) {
     const FpResult<uint32_t> r = StoreBinary32(c.x);
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.bits, c.conditions))
-        << "store " << Describe(c.x, kNone);
+    EXPECT_EQ(Describe(r), Describe(c.bits, c.conditions)) << "store " << Hex(c.x);
   }
 }
 
@@ -547,9 +518,9 @@ TEST(RoundedOnce, RoundsTheExactResultToTheFormatsPrecisionAndRange) {
         r = Divide(c.a, c.b, c.format);
         break;
     }
-    EXPECT_EQ(Describe(r.value, r.conditions), Describe(c.value, c.conditions))
-        << Describe(c.a, kNone) << kNames[static_cast<int>(c.op)] << " " << Describe(c.b, kNone)
-        << " in " << Info(c.format).name;
+    EXPECT_EQ(Describe(r), Describe(c.value, c.conditions))
+        << Hex(c.a) << " " << kNames[static_cast<int>(c.op)] << " " << Hex(c.b) << " in "
+        << Info(c.format).name;
   }
 }
 
@@ -565,7 +536,7 @@ TEST(ExtendedFromUint64, IsExact) {
       {0xFFFFFFFFFFFFFFFF, W(0x403E, 0xFFFFFFFFFFFFFFFF)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Describe(ExtendedFromUint64(c.n), kNone), Describe(c.x, kNone)) << c.n;
+    EXPECT_EQ(Hex(ExtendedFromUint64(c.n)), Hex(c.x)) << c.n;
   }
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "duvrel/value_register.h"
+#include "hex_text.h"
 
 namespace duvrel {
 namespace {
@@ -45,6 +47,8 @@ struct TextCase {
   uint64_t bits;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << Escaped(c.text) << '"'; }
+
 class DecodeHexPatternTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(DecodeHexPatternTest, FillsAllEightBytes) {
@@ -52,7 +56,7 @@ TEST_P(DecodeHexPatternTest, FillsAllEightBytes) {
   ValueRegister reg(0xA5A5A5A5A5A5A5A5);
   DecodeHexPattern(GetParam().text, reg);
   EXPECT_EQ(HexView(reg), HexView(ValueRegister(GetParam().bits)))
-      << "text \"" << GetParam().text << "\"";
+      << "text \"" << Escaped(GetParam().text) << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{std::string("12\0"
                              "4",
                              4),
-                 0x1200000000000000}));
+                 0x1200000000000000}),
+    [](const testing::TestParamInfo<TextCase>& p) { return TestName(p.param.text); });
 
 TEST(DecodeHexPattern, InvertsTheHexView) {
   std::mt19937_64 rng(20261215);

@@ -125,7 +125,7 @@ TEST(DecodeHexPattern, AgreesWithTheWindowsDecodingForBinary64) {
     ValueRegister reg;
     DecodeHexPattern(text, reg);
     EXPECT_EQ(Hex(DecodeHexPattern(text, FloatFormat::kBinary64).Low()), Hex(reg.Bits()))
-        << "text \"" << text << "\"";
+        << "text \"" << Escaped(text) << "\"";
   }
 }
 

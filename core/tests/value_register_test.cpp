@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+#include "hex_text.h"
 
 namespace duvrel {
 namespace {
@@ -44,6 +47,8 @@ struct ViewCase {
   const char* binary_head;  // the first groups; the rest are checked by shape
 };
 
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << Hex(c.bits); }
+
 class Views : public testing::TestWithParam<ViewCase> {};
 
 TEST_P(Views, ShowThePatternMostSignificantByteFirst) {
@@ -73,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ViewCase{0xBFF0000000000000, "BFF0000000000000", "1011 1111 1111 0000 "},
                     ViewCase{0x7FF0000000000001, "7FF0000000000001", "0111 1111 1111 0000 "},
                     ViewCase{0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF", "1111 1111 "},
-                    ViewCase{0x0A0B0C0D0E0F1011, "0A0B0C0D0E0F1011", "0000 1010 0000 1011 "}));
+                    ViewCase{0x0A0B0C0D0E0F1011, "0A0B0C0D0E0F1011", "0000 1010 0000 1011 "}),
+    [](const testing::TestParamInfo<ViewCase>& p) { return Hex(p.param.bits); });
 
 }  // namespace
 }  // namespace duvrel

@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "compare_cases.h"
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
@@ -27,27 +25,10 @@
 namespace duvrel {
 namespace {
 
-// DUVREL_COMPARE_CASES lowers the count where every case is slow (sanitizer
-// builds).
-int CasesPerOperation(int full = 1'000'000) {
-  const char* env = std::getenv("DUVREL_COMPARE_CASES");
-  const int n = env != nullptr ? std::atoi(env) : 0;
-  return n > 0 && n < full ? n : full;
-}
-
 constexpr int kReportedMismatches = 5;
 
 #define SKIP_WITHOUT_X87() \
   if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor to compare with"
-
-std::string Flags(FpConditions c) {
-  static constexpr std::array<const char*, 6> kNames = {"I", "D", "Z", "O", "U", "P"};
-  std::string s = "{";
-  for (int i = 0; i < 6; ++i) {
-    if ((c.Bits() >> i) & 1) s += kNames[i];
-  }
-  return s + "}";
-}
 
 // Counts mismatches and reports the first few in full.
 class MismatchLog {
@@ -65,13 +46,12 @@ TEST(X87Compare, LoadMatchesFld) {
   SKIP_WITHOUT_X87();
   OperandSource source(0x10AD);
   MismatchLog log;
-  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
+  for (int i = 0, n = CompareCases(); i < n; ++i) {
     const uint64_t bits = source.Binary64();
     const FpResult<Extended> got = LoadBinary64(bits);
     const FpResult<Extended> want = x87::Load(bits);
     if (got.value != want.value || got.conditions != want.conditions) {
-      log.Add("load " + Hex(bits) + ": got " + Hex(got.value) + Flags(got.conditions) +
-              " expected " + Hex(want.value) + Flags(want.conditions));
+      log.Add("load " + Hex(bits) + ": got " + Describe(got) + " expected " + Describe(want));
     }
   }
   EXPECT_EQ(log.Count(), 0);
@@ -81,13 +61,12 @@ TEST(X87Compare, StoreMatchesFstp) {
   SKIP_WITHOUT_X87();
   OperandSource source(0x5708E);
   MismatchLog log;
-  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
+  for (int i = 0, n = CompareCases(); i < n; ++i) {
     const Extended x = source.Wide();
     const FpResult<uint64_t> got = StoreBinary64(x);
     const FpResult<uint64_t> want = x87::Store(x);
     if (got.value != want.value || got.conditions != want.conditions) {
-      log.Add("store " + Hex(x) + ": got " + Hex(got.value) + Flags(got.conditions) + " expected " +
-              Hex(want.value) + Flags(want.conditions));
+      log.Add("store " + Hex(x) + ": got " + Describe(got) + " expected " + Describe(want));
     }
   }
   EXPECT_EQ(log.Count(), 0);
@@ -99,6 +78,8 @@ struct ArithOp {
   FpResult<Extended> (*model)(Extended, Extended);
 };
 
+void PrintTo(const ArithOp& op, std::ostream* os) { *os << op.name; }
+
 class X87CompareArith : public testing::TestWithParam<ArithOp> {};
 
 TEST_P(X87CompareArith, MatchesTheUnit) {
@@ -106,13 +87,13 @@ TEST_P(X87CompareArith, MatchesTheUnit) {
   const ArithOp& op = GetParam();
   OperandSource source(0xA817 + static_cast<uint64_t>(op.op));
   MismatchLog log;
-  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
+  for (int i = 0, n = CompareCases(); i < n; ++i) {
     const auto [a, b] = source.WidePair();
     const FpResult<Extended> got = op.model(a, b);
     const FpResult<Extended> want = x87::Arith(op.op, a, b);
     if (got.value != want.value || got.conditions != want.conditions) {
-      log.Add(std::string(op.name) + " " + Hex(a) + ", " + Hex(b) + ": got " + Hex(got.value) +
-              Flags(got.conditions) + " expected " + Hex(want.value) + Flags(want.conditions));
+      log.Add(std::string(op.name) + " " + Hex(a) + ", " + Hex(b) + ": got " + Describe(got) +
+              " expected " + Describe(want));
     }
   }
   EXPECT_EQ(log.Count(), 0);
@@ -123,32 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Ops, X87CompareArith,
                                          ArithOp{"subtract", x87::Op::kSubtract, Subtract},
                                          ArithOp{"multiply", x87::Op::kMultiply, Multiply},
                                          ArithOp{"divide", x87::Op::kDivide, Divide}),
-                         [](const testing::TestParamInfo<ArithOp>& info) {
-                           return std::string(info.param.name);
+                         [](const testing::TestParamInfo<ArithOp>& p) {
+                           return std::string(p.param.name);
                          });
-
-// A step's outcome: the stored bits, or the name of the error it raised.
-std::string StepOutcome(int32_t code, uint64_t bits) {
-  ValueRegister reg(bits);
-  try {
-    StepValue(code, reg);
-  } catch (const EInvalidOp&) {
-    return reg.Bits() == bits ? "EInvalidOp" : "EInvalidOp after writing " + Hex(reg.Bits());
-  } catch (const EOverflow&) {
-    return reg.Bits() == bits ? "EOverflow" : "EOverflow after writing " + Hex(reg.Bits());
-  }
-  return Hex(reg.Bits());
-}
-
-// The same outcome from the unit's masked run: a flag that the program's
-// environment traps is that error, reported in the unit's order.
-std::string ExpectedStepOutcome(int32_t code, uint64_t bits) {
-  const FpResult<uint64_t> r = x87::Step(code, bits);
-  if (r.conditions.Has(FpCondition::kInvalid)) return "EInvalidOp";
-  if (r.conditions.Has(FpCondition::kZeroDivide)) return "EZeroDivide";
-  if (r.conditions.Has(FpCondition::kOverflow)) return "EOverflow";
-  return Hex(r.value);
-}
 
 class X87CompareStep : public testing::TestWithParam<int32_t> {};
 
@@ -157,10 +115,10 @@ TEST_P(X87CompareStep, MatchesTheUnitEndToEnd) {
   const int32_t code = GetParam();
   OperandSource source(0x57E9 + static_cast<uint64_t>(code));
   MismatchLog log;
-  for (int i = 0, n = CasesPerOperation(); i < n; ++i) {
+  for (int i = 0, n = CompareCases(); i < n; ++i) {
     const uint64_t bits = source.Binary64();
-    const std::string got = StepOutcome(code, bits);
-    const std::string want = ExpectedStepOutcome(code, bits);
+    const std::string got = StepOutcome(StepValue, code, ValueRegister(bits));
+    const std::string want = TrappedOutcome(x87::Step(code, bits));
     if (got != want) {
       log.Add("step " + std::to_string(code) + " on " + Hex(bits) + ": got " + got + " expected " +
               want);
@@ -178,18 +136,11 @@ std::string StepName(int32_t code) {
 INSTANTIATE_TEST_SUITE_P(Codes, X87CompareStep,
                          testing::Values(kStepIncrement, kStepDecrement, kStepDouble, kStepHalve,
                                          kStepNegate),
-                         [](const testing::TestParamInfo<int32_t>& info) {
-                           return StepName(info.param);
+                         [](const testing::TestParamInfo<int32_t>& p) {
+                           return StepName(p.param);
                          });
 
 // --- binary32 and the 80-bit format as stored values ------------------------
-
-// Random cases per format and operation for the stored-value comparisons.
-constexpr int kFormatCases = 1'000'000;
-
-std::string Describe(const FpResult<StoredValue>& r) {
-  return HexView(r.value) + Flags(r.conditions);
-}
 
 }  // namespace
 
@@ -205,14 +156,13 @@ TEST_P(X87CompareFormat, LoadMatchesFld) {
   const FloatFormat format = GetParam();
   OperandSource source(0x10AD32 + static_cast<uint64_t>(format));
   MismatchLog log;
-  const int n = CasesPerOperation(kFormatCases);
+  const int n = CompareCases();
   for (int i = 0; i < n; ++i) {
     const StoredValue v = source.Value(format);
     const FpResult<Extended> got = Load(v);
     const FpResult<Extended> want = x87::Load(v);
     if (got.value != want.value || got.conditions != want.conditions) {
-      log.Add("load " + HexView(v) + ": got " + Hex(got.value) + Flags(got.conditions) +
-              " expected " + Hex(want.value) + Flags(want.conditions));
+      log.Add("load " + HexView(v) + ": got " + Describe(got) + " expected " + Describe(want));
     }
   }
   std::printf("[ compared ] %d %s loads, %d mismatches\n", n, Info(format).name.data(),
@@ -225,7 +175,7 @@ TEST_P(X87CompareFormat, StoreMatchesFstp) {
   const FloatFormat format = GetParam();
   OperandSource source(0x5708E32 + static_cast<uint64_t>(format));
   MismatchLog log;
-  const int n = CasesPerOperation(kFormatCases);
+  const int n = CompareCases();
   for (int i = 0; i < n; ++i) {
     const Extended x = source.Wide();
     const FpResult<StoredValue> got = Store(x, format);
@@ -241,8 +191,8 @@ TEST_P(X87CompareFormat, StoreMatchesFstp) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, X87CompareFormat,
                          testing::Values(FloatFormat::kBinary32, FloatFormat::kExtended),
-                         [](const testing::TestParamInfo<FloatFormat>& info) {
-                           return std::string(Info(info.param).name);
+                         [](const testing::TestParamInfo<FloatFormat>& p) {
+                           return std::string(Info(p.param).name);
                          });
 
 // The step with every condition masked, and all six flags as the unit's
@@ -274,15 +224,6 @@ FpResult<StoredValue> MaskedStep(int32_t code, StoredValue v) {
   return {after, loaded.conditions | r.conditions | Store(r.value, format).conditions};
 }
 
-// The outcome under the program's environment from the unit's masked run: a
-// flag that the environment traps is that error, in the unit's order.
-std::string ExpectedOutcome(const FpResult<StoredValue>& r) {
-  if (r.conditions.Has(FpCondition::kInvalid)) return "EInvalidOp";
-  if (r.conditions.Has(FpCondition::kZeroDivide)) return "EZeroDivide";
-  if (r.conditions.Has(FpCondition::kOverflow)) return "EOverflow";
-  return HexView(r.value);
-}
-
 struct FormatStep {
   FloatFormat format;
   int32_t code;
@@ -299,13 +240,13 @@ TEST_P(X87CompareFormatStep, MatchesTheUnitEndToEnd) {
   const auto [format, code] = GetParam();
   OperandSource source(0x57E932 + 8 * static_cast<uint64_t>(format) + static_cast<uint64_t>(code));
   MismatchLog log;
-  const int n = CasesPerOperation(kFormatCases);
+  const int n = CompareCases();
   for (int i = 0; i < n; ++i) {
     const StoredValue v = source.Value(format);
     const FpResult<StoredValue> want = x87::Step(code, v);
     const FpResult<StoredValue> masked = MaskedStep(code, v);
     const std::string got = StepOutcome(StepValue, code, v);
-    const std::string expected = ExpectedOutcome(want);
+    const std::string expected = TrappedOutcome(want);
     if (masked.value != want.value || masked.conditions != want.conditions || got != expected) {
       log.Add("step " + std::to_string(code) + " on " + HexView(v) + ": got " + Describe(masked) +
               ", " + got + " expected " + Describe(want) + ", " + expected);
@@ -328,9 +269,8 @@ std::vector<FormatStep> FormatSteps() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, X87CompareFormatStep, testing::ValuesIn(FormatSteps()),
-                         [](const testing::TestParamInfo<FormatStep>& info) {
-                           return std::string(Info(info.param.format).name) +
-                                  StepName(info.param.code);
+                         [](const testing::TestParamInfo<FormatStep>& p) {
+                           return std::string(Info(p.param.format).name) + StepName(p.param.code);
                          });
 
 // Every class of 80-bit encoding as either operand of the four operations,
@@ -364,8 +304,7 @@ TEST(X87Compare, EveryEightyBitClassAgainstEveryOther) {
             const FpResult<Extended> want = x87::Arith(op.op, a, b);
             if (got.value != want.value || got.conditions != want.conditions) {
               log.Add(std::string(op.name) + " " + Hex(a) + ", " + Hex(b) + ": got " +
-                      Hex(got.value) + Flags(got.conditions) + " expected " + Hex(want.value) +
-                      Flags(want.conditions));
+                      Describe(got) + " expected " + Describe(want));
             }
           }
         }

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "compare_cases.h"
 #include "duvrel/binary_bits.h"
 #include "duvrel/decimal_input.h"
 #include "duvrel/environment.h"
@@ -21,16 +21,6 @@
 
 namespace duvrel {
 namespace {
-
-std::string HexOrRejected(const std::optional<Extended>& x) { return x ? Hex(*x) : "rejected"; }
-
-// The number of random cases; DUVREL_COMPARE_CASES lowers it where every case
-// is slow (sanitizer builds).
-int CompareCases(int full) {
-  const char* env = std::getenv("DUVREL_COMPARE_CASES");
-  const int n = env != nullptr ? std::atoi(env) : 0;
-  return n > 0 && n < full ? n : full;
-}
 
 // Leading digits of numbers at the edges of the two formats, so that many
 // texts land right next to a boundary instead of somewhere in between.
@@ -162,7 +152,7 @@ class TextMaker {
 TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
   if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor";
 
-  const int texts = CompareCases(1'000'000);
+  const int texts = CompareCases();
   constexpr uint64_t kOldPattern = 0x0123456789ABCDEF;
   TextMaker maker(0x5EED'DEC1'3A15'0001);
   int rejected = 0, store_overflow = 0, below_normal = 0, normal = 0, mismatches = 0;
@@ -179,8 +169,8 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
     }
     if (got != expected) {
       ++mismatches;
-      ADD_FAILURE() << "text \"" << text << "\" mark '" << mark << "' got " << HexOrRejected(got)
-                    << " expected " << HexOrRejected(expected);
+      ADD_FAILURE() << "text \"" << Escaped(text) << "\" mark '" << mark << "' got "
+                    << HexOrRejected(got) << " expected " << HexOrRejected(expected);
       continue;
     }
     if (!expected) {
@@ -200,7 +190,7 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
     const uint64_t expected_bits = expect_overflow ? kOldPattern : hardware.value;
     if (overflowed != expect_overflow || reg.Bits() != expected_bits) {
       ++mismatches;
-      ADD_FAILURE() << "text \"" << text << "\" wide " << HexOrRejected(got) << " stored "
+      ADD_FAILURE() << "text \"" << Escaped(text) << "\" wide " << HexOrRejected(got) << " stored "
                     << (overflowed ? "EOverflow" : Hex(reg.Bits())) << " expected "
                     << (expect_overflow ? "EOverflow" : Hex(hardware.value));
       continue;
@@ -219,20 +209,12 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
   EXPECT_EQ(mismatches, 0);
 }
 
-std::string Describe(const FpResult<StoredValue>& r) {
-  std::string s = HexView(r.value) + " {";
-  for (int i = 0; i < 6; ++i) {
-    if ((r.conditions.Bits() >> i) & 1) s += "IDZOUP"[i];
-  }
-  return s + "}";
-}
-
 // The same texts read as an x87 program reads a float: the wide value, then
 // fstps, with its value and all six flags.
 TEST(TextToExtendedOnX87, StoredToFloatAgreesWithTheHardware) {
   if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor";
 
-  const int texts = CompareCases(1'000'000);
+  const int texts = CompareCases();
   TextMaker maker(0x5EED'DEC1'3A15'0032);
   int rejected = 0, store_overflow = 0, below_normal = 0, normal = 0, mismatches = 0;
 
@@ -248,8 +230,8 @@ TEST(TextToExtendedOnX87, StoredToFloatAgreesWithTheHardware) {
     }
     if (got != expected) {
       ++mismatches;
-      ADD_FAILURE() << "text \"" << text << "\" mark '" << mark << "' got " << HexOrRejected(got)
-                    << " expected " << HexOrRejected(expected);
+      ADD_FAILURE() << "text \"" << Escaped(text) << "\" mark '" << mark << "' got "
+                    << HexOrRejected(got) << " expected " << HexOrRejected(expected);
       continue;
     }
     if (!expected) {
@@ -260,7 +242,7 @@ TEST(TextToExtendedOnX87, StoredToFloatAgreesWithTheHardware) {
     const FpResult<StoredValue> stored = Store(*got, FloatFormat::kBinary32);
     if (stored.value != hardware.value || stored.conditions != hardware.conditions) {
       ++mismatches;
-      ADD_FAILURE() << "text \"" << text << "\" wide " << Hex(*got) << " stored "
+      ADD_FAILURE() << "text \"" << Escaped(text) << "\" wide " << Hex(*got) << " stored "
                     << Describe(stored) << " expected " << Describe(hardware);
       continue;
     }

@@ -581,7 +581,7 @@ void SoakTest::randomSession() {
     ++by_kind[kind];
   }
   qInfo("soak: %d actions in %.1f s; slowest action %lld ms (%s)", actions,
-        session.elapsed() / 1000.0, max_ms_, qPrintable(slowest_));
+        static_cast<double>(session.elapsed()) / 1000.0, max_ms_, qPrintable(slowest_));
   qInfo("soak: slowest edit of a text of 64 Ki characters or more %lld ms (%s)", max_edit_ms_,
         qPrintable(slowest_edit_));
   QStringList kinds;

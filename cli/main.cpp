@@ -1,0 +1,165 @@
+// duvrel-cli: the value core for terminals and scripts. Parses the command
+// line, answers each VALUE (or each line of standard input) and reports
+// errors; the answers themselves are made by the library beside this file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "explanation.h"
+#include "line_splitter.h"
+#include "options.h"
+#include "report.h"
+
+namespace {
+
+using duvrel::cli::LineSplitter;
+
+// Writes all of data to fd, across partial writes and interruptions.
+// Returns 0 or the errno of the failed write.
+int WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+void Complain(std::string_view what, std::string_view why) {
+  std::string line = "duvrel-cli: ";
+  line += what;
+  line += ": ";
+  line += why;
+  line += '\n';
+  WriteAll(STDERR_FILENO, line);
+}
+
+// Standard output, buffered: flushed after every answer on a terminal, so a
+// person sees each at once, and in large blocks otherwise.
+class Output {
+ public:
+  static constexpr std::size_t kBlock = 1 << 16;
+
+  Output() : interactive_(::isatty(STDOUT_FILENO) == 1) { buffer_.reserve(2 * kBlock); }
+
+  std::string& Buffer() { return buffer_; }
+  bool Interactive() const { return interactive_; }
+
+  // After an answer. False when standard output has failed.
+  bool AnswerDone() { return (interactive_ || buffer_.size() >= kBlock) ? Flush() : true; }
+
+  bool Flush() {
+    if (error_ == 0) error_ = WriteAll(STDOUT_FILENO, buffer_);
+    buffer_.clear();
+    return error_ == 0;
+  }
+
+  // A failed write ends the program. A reader that has gone away (EPIPE, as
+  // when piped into head) is no news to anyone; other failures are reported.
+  int Error() const { return error_; }
+
+ private:
+  std::string buffer_;
+  bool interactive_;
+  int error_ = 0;
+};
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int UsageError(std::string_view diagnosis) {
+  std::string text = "duvrel-cli: ";
+  text += diagnosis;
+  text += '\n';
+  text += duvrel::cli::UsageText();
+  WriteAll(STDERR_FILENO, text);
+  return kUsage;
+}
+
+int Run(const duvrel::cli::Options& options) {
+  Output output;
+  duvrel::cli::Reporter reporter(options);
+  bool all_succeeded = true;
+  std::string errors;
+
+  const auto answer = [&](std::string_view input) {
+    errors.clear();
+    all_succeeded &=
+        reporter.Write(duvrel::cli::Explanation(input, options), output.Buffer(), errors);
+    if (!errors.empty()) {
+      // On a terminal the answer shows before its error lines.
+      if (output.Interactive() && !output.Flush()) return false;
+      WriteAll(STDERR_FILENO, errors);
+    }
+    return output.AnswerDone();
+  };
+
+  bool completed = true;
+  if (!options.values.empty()) {
+    for (const std::string_view value : options.values) {
+      if (!(completed = answer(value))) break;
+    }
+  } else {
+    LineSplitter lines;
+    std::vector<char> chunk(1 << 16);
+    while (completed) {
+      const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        output.Flush();
+        Complain("standard input", std::strerror(errno));
+        return kFailed;
+      }
+      if (n == 0) {
+        completed = lines.Finish(answer);
+        break;
+      }
+      completed = lines.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), answer);
+    }
+    if (lines.Overlong()) {
+      output.Flush();
+      Complain("standard input", "a line is longer than 64 MiB");
+      return kFailed;
+    }
+  }
+  if (completed) output.Flush();
+  if (output.Error() != 0) {
+    if (output.Error() != EPIPE) Complain("standard output", std::strerror(output.Error()));
+    return kFailed;
+  }
+  return all_succeeded ? 0 : kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A closed pipe is then a failed write, ended quietly, not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const duvrel::cli::ParsedOptions parsed = duvrel::cli::ParseOptions(args);
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+    const duvrel::cli::Options& options = parsed.options;
+    if (options.help || options.version) {
+      const std::string text =
+          options.help ? duvrel::cli::HelpText() : std::string("duvrel-cli " DUVREL_VERSION "\n");
+      return WriteAll(STDOUT_FILENO, text) == 0 ? 0 : kFailed;
+    }
+    if (options.values.empty() && ::isatty(STDIN_FILENO) == 1) {
+      return UsageError("no VALUE given, and standard input is a terminal");
+    }
+    return Run(options);
+  } catch (const std::bad_alloc&) {
+    Complain("error", "out of memory");
+    return kFailed;
+  }
+}

@@ -1,0 +1,340 @@
+#include "options.h"
+
+#include <array>
+#include <optional>
+
+#include "duvrel/steps.h"
+
+namespace duvrel::cli {
+
+namespace {
+
+struct FieldInfo {
+  std::string_view name;
+  std::string_view help;
+};
+
+constexpr std::array<FieldInfo, kFieldCount> kFields = {{
+    {"decimal", "the window's text, with 15 significant digits"},
+    {"hex", "the pattern, most significant byte first"},
+    {"binary", "the bits in groups of four"},
+    {"class", "zero, subnormal, normal, infinity, quiet NaN, ..."},
+    {"sign", "the sign bit"},
+    {"exponent", "the stored field, its bias and the unbiased exponent"},
+    {"significand", "the integer bit (implicit or explicit), the fraction"},
+    {"exact", "the exact decimal value, every digit"},
+    {"shortest", "the shortest text that reads back to the value"},
+    {"hexfloat", "a C hex-float literal"},
+    {"ulp", "the unit in the last place"},
+    {"next_up", "the next value towards +infinity"},
+    {"next_down", "the next value towards -infinity"},
+    {"reading", "decimal VALUE: 'same' if the x87 reads it as strtod"},
+    {"correct_reading", "decimal VALUE: the correctly rounded reading"},
+    {"reading_ulps", "decimal VALUE: x87 reading minus that one, in ulps"},
+    {"double_rounding", "steps: 'same' unless rounding twice changed the result"},
+    {"single_rounding", "steps: the result of one rounding per step"},
+    {"rounding_ulps", "steps: x87 result minus that one, in ulps"},
+}};
+
+static_assert(static_cast<int>(Field::kRoundingUlps) == kFieldCount - 1,
+              "every field has its name and help line");
+
+constexpr std::array<int32_t, 5> kStepCodes = {kStepIncrement, kStepDecrement, kStepDouble,
+                                               kStepHalve, kStepNegate};
+
+struct LongOption {
+  std::string_view name;
+  bool takes_argument;
+  char short_name;
+};
+
+constexpr std::array<LongOption, 8> kLongOptions = {{
+    {"hex", false, 'x'},
+    {"type", true, 't'},
+    {"step", true, 's'},
+    {"mark", true, 'm'},
+    {"fields", true, 'f'},
+    {"json", false, 'j'},
+    {"help", false, 'h'},
+    {"version", false, 'V'},
+}};
+
+const LongOption* FindShort(char c) {
+  for (const LongOption& o : kLongOptions) {
+    if (o.short_name == c) return &o;
+  }
+  return nullptr;
+}
+
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+std::optional<FloatFormat> ParseType(std::string_view s) {
+  if (s == "double" || s == "binary64") return FloatFormat::kBinary64;
+  if (s == "float" || s == "binary32") return FloatFormat::kBinary32;
+  if (s == "extended") return FloatFormat::kExtended;
+  return std::nullopt;
+}
+
+std::optional<int32_t> ParseStep(std::string_view s) {
+  for (int32_t code : kStepCodes) {
+    if (StepName(code) == s) return code;
+  }
+  return std::nullopt;
+}
+
+// A mark must leave the reader's syntax unambiguous and the output readable:
+// one printable ASCII byte that is neither a letter, a digit, a sign nor a
+// blank, as "." and "," are.
+bool IsValidMark(std::string_view s) {
+  if (s.size() != 1) return false;
+  const char c = s[0];
+  const bool punctuation =
+      (c > ' ' && c < '0') || (c > '9' && c < 'A') || (c > 'Z' && c < 'a') || (c > 'z' && c < 0x7F);
+  return punctuation && c != '+' && c != '-';
+}
+
+std::optional<Field> FieldByName(std::string_view name) {
+  for (int i = 0; i < kFieldCount; ++i) {
+    if (kFields[i].name == name) return static_cast<Field>(i);
+  }
+  return std::nullopt;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+  ParsedOptions Run() {
+    bool options_ended = false;
+    for (next_ = 0; next_ < args_.size() && error_.empty();) {
+      const std::string_view arg = args_[next_++];
+      if (options_ended || !IsOptionLike(arg)) {
+        options_.values.push_back(arg);
+      } else if (arg == "--") {
+        options_ended = true;
+      } else if (arg.starts_with("--")) {
+        LongArgument(arg.substr(2));
+      } else {
+        ShortArguments(arg.substr(1));
+      }
+    }
+    if (error_.empty() && options_.fields.empty()) {
+      for (int i = 0; i < kFieldCount; ++i) options_.fields.push_back(static_cast<Field>(i));
+    }
+    return {std::move(options_), std::move(error_)};
+  }
+
+ private:
+  static bool IsOptionLike(std::string_view arg) {
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    const char c = arg[1];
+    return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }
+
+  void LongArgument(std::string_view body) {
+    const std::size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    const LongOption* found = nullptr;
+    std::string candidates;
+    int matches = 0;
+    for (const LongOption& o : kLongOptions) {
+      if (o.name == name) {
+        found = &o;
+        matches = 1;
+        break;
+      }
+      if (o.name.starts_with(name)) {
+        found = &o;
+        ++matches;
+        candidates += " '--" + std::string(o.name) + "'";
+      }
+    }
+    if (matches == 0) {
+      error_ = "unrecognized option " + Quoted("--" + std::string(name));
+      return;
+    }
+    if (matches > 1) {
+      error_ = "option " + Quoted("--" + std::string(name)) +
+               " is ambiguous; possibilities:" + candidates;
+      return;
+    }
+    const std::string display = "--" + std::string(found->name);
+    if (!found->takes_argument) {
+      if (equals != std::string_view::npos) {
+        error_ = "option " + Quoted(display) + " doesn't allow an argument";
+        return;
+      }
+      Apply(found->short_name, {}, display);
+      return;
+    }
+    if (equals != std::string_view::npos) {
+      Apply(found->short_name, body.substr(equals + 1), display);
+    } else if (next_ < args_.size()) {
+      Apply(found->short_name, args_[next_++], display);
+    } else {
+      error_ = "option " + Quoted(display) + " requires an argument";
+    }
+  }
+
+  void ShortArguments(std::string_view letters) {
+    for (std::size_t i = 0; i < letters.size() && error_.empty(); ++i) {
+      const LongOption* o = FindShort(letters[i]);
+      const std::string display = "-" + std::string(1, letters[i]);
+      if (o == nullptr) {
+        error_ = "invalid option -- " + Quoted(letters.substr(i, 1));
+        return;
+      }
+      if (!o->takes_argument) {
+        Apply(o->short_name, {}, display);
+        continue;
+      }
+      if (i + 1 < letters.size()) {
+        Apply(o->short_name, letters.substr(i + 1), display);
+      } else if (next_ < args_.size()) {
+        Apply(o->short_name, args_[next_++], display);
+      } else {
+        error_ = "option requires an argument -- " + Quoted(letters.substr(i, 1));
+      }
+      return;
+    }
+  }
+
+  void Apply(char option, std::string_view argument, const std::string& display) {
+    switch (option) {
+      case 'x':
+        options_.hex_input = true;
+        return;
+      case 'j':
+        options_.form = OutputForm::kJson;
+        return;
+      case 'h':
+        options_.help = true;
+        return;
+      case 'V':
+        options_.version = true;
+        return;
+      case 't':
+        if (const auto format = ParseType(argument)) {
+          options_.format = *format;
+        } else {
+          error_ = "invalid type " + Quoted(argument) + " for " + display +
+                   ": choose double, float or extended";
+        }
+        return;
+      case 's':
+        if (const auto code = ParseStep(argument)) {
+          options_.steps.push_back(*code);
+        } else {
+          error_ = "invalid step " + Quoted(argument) + " for " + display +
+                   ": choose +1, -1, x2, /2 or -x";
+        }
+        return;
+      case 'm':
+        if (IsValidMark(argument)) {
+          options_.mark = argument[0];
+        } else {
+          error_ = "invalid decimal mark " + Quoted(argument) + " for " + display +
+                   ": one ASCII punctuation character other than + and -";
+        }
+        return;
+      case 'f':
+        ParseFields(argument, display);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void ParseFields(std::string_view list, const std::string& display) {
+    // A later --fields replaces an earlier one, as later options win.
+    if (options_.form != OutputForm::kJson) options_.form = OutputForm::kFields;
+    options_.fields.clear();
+    while (true) {
+      const std::size_t comma = list.find(',');
+      const std::string_view name = list.substr(0, comma);
+      const auto field = FieldByName(name);
+      if (!field) {
+        error_ = "unknown field " + Quoted(name) + " in " + display +
+                 " (see duvrel-cli --help for the list)";
+        return;
+      }
+      options_.fields.push_back(*field);
+      if (comma == std::string_view::npos) return;
+      list.remove_prefix(comma + 1);
+    }
+  }
+
+  std::span<const std::string_view> args_;
+  std::size_t next_ = 0;
+  Options options_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::string_view FieldName(Field f) { return kFields[static_cast<int>(f)].name; }
+
+std::string_view StepName(int32_t code) {
+  switch (code) {
+    case kStepIncrement:
+      return "+1";
+    case kStepDecrement:
+      return "-1";
+    case kStepDouble:
+      return "x2";
+    case kStepHalve:
+      return "/2";
+    case kStepNegate:
+      return "-x";
+    default:
+      return "?";
+  }
+}
+
+ParsedOptions ParseOptions(std::span<const std::string_view> args) { return Parser(args).Run(); }
+
+std::string_view UsageText() {
+  return "Usage: duvrel-cli [-x] [-t TYPE] [-s OP]... [-m C] [-f LIST | -j] [VALUE]...\n"
+         "Try 'duvrel-cli --help' for more information.\n";
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: duvrel-cli [OPTION]... [VALUE]...\n"
+      "Show how each VALUE is stored as a float, a double or an x87 80-bit value,\n"
+      "and how the x87 unit reads and steps it.\n"
+      "With no VALUE, read one VALUE per line from standard input.\n"
+      "\n"
+      "  -x, --hex          VALUEs are bit patterns in hexadecimal, most significant\n"
+      "                     byte first (padded with 0 on the right, cut when longer)\n"
+      "  -t, --type=TYPE    double (binary64, the default), float (binary32) or\n"
+      "                     extended (the x87 80-bit format)\n"
+      "  -s, --step=OP      after reading, apply OP: +1, -1, x2, /2 or -x;\n"
+      "                     repeat the option for several steps, applied in order\n"
+      "  -m, --mark=C       the decimal mark of decimal VALUEs and of the decimal\n"
+      "                     field (default '.'; never taken from the locale)\n"
+      "  -f, --fields=LIST  print only the fields of the comma-separated LIST,\n"
+      "                     tab-separated, one line per VALUE\n"
+      "  -j, --json         print one JSON object per VALUE (JSON Lines)\n"
+      "  -h, --help         show this help and exit\n"
+      "  -V, --version      show the version and exit\n"
+      "\n"
+      "A VALUE such as -1.5 may follow the options directly; put -- before any\n"
+      "other VALUE that begins with '-'.\n"
+      "\n"
+      "Fields ('-' where a field does not apply):\n";
+  for (const FieldInfo& f : kFields) {
+    text += "  ";
+    text += f.name;
+    text.append(17 - f.name.size(), ' ');
+    text += f.help;
+    text += '\n';
+  }
+  text +=
+      "\n"
+      "Errors are reported on standard error as 'duvrel-cli: KIND: message'.\n"
+      "Exit status: 0 if every VALUE succeeded, 1 if any failed, 2 for a usage error.\n";
+  return text;
+}
+
+}  // namespace duvrel::cli

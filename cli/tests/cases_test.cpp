@@ -1,0 +1,512 @@
+// The program end to end: arguments and standard input in, standard output,
+// standard error and exit status out, one row a case.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+
+namespace duvrel::cli::testing {
+namespace {
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CliCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CliCase, Runs) {
+  const Case& c = GetParam();
+  const CliResult r = RunCli(c.args, c.input);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.status, c.status);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+const std::string kInvalidOp = "duvrel-cli: EInvalidOp: 不正な浮動小数点数演算命令\n";
+const std::string kOverflow = "duvrel-cli: EOverflow: 浮動小数点数のオーバーフロー\n";
+std::string ConvertError(const std::string& text) {
+  return "duvrel-cli: EConvertError: '" + text + "' は浮動小数点数ではありません\n";
+}
+const std::string kUsage =
+    "Usage: duvrel-cli [-x] [-t TYPE] [-s OP]... [-m C] [-f LIST | -j] [VALUE]...\n"
+    "Try 'duvrel-cli --help' for more information.\n";
+
+// The examples every user is shown first.
+INSTANTIATE_TEST_SUITE_P(
+    Examples, CliCase,
+    ::testing::Values(
+        Case{"DecimalToPattern", {"--fields", "hex", "0.1"}, "", "3FB999999999999A\n", "", 0},
+        Case{"BatchGoesOnAfterFailures",
+             {"--fields", "hex"},
+             "0.1\n1e400\nabc\n",
+             "3FB999999999999A\nEOverflow\nEConvertError\n",
+             kOverflow + ConvertError("abc"),
+             1},
+        Case{"PlusOneRoundsTwice",
+             {"--hex", "--step", "+1", "--fields", "hex", "3CA0000000000001"},
+             "",
+             "3FF0000000000000\n",
+             "",
+             0},
+        Case{"SignallingNaNHasNoDecimalText",
+             {"--hex", "--fields", "decimal", "7FF0000000000001"},
+             "",
+             "EInvalidOp\n",
+             kInvalidOp,
+             1},
+        // The default output: every field that applies, the double rounding
+        // of the step and the result one rounding would give.
+        Case{"DefaultOutputSaysDoubleRounding",
+             {"--hex", "--step", "+1", "3CA0000000000001"},
+             "",
+             "input            3CA0000000000001\n"
+             "type             double (pattern)\n"
+             "steps            +1\n"
+             "decimal          1\n"
+             "hex              3FF0000000000000\n"
+             "binary           0011 1111 1111 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
+             "0000 0000 0000\n"
+             "class            normal\n"
+             "sign             0 (+)\n"
+             "exponent         1023 (bias 1023, unbiased 0)\n"
+             "significand      1.0000000000000000000000000000000000000000000000000000 (implicit "
+             "1)\n"
+             "exact            1\n"
+             "shortest         1\n"
+             "hexfloat         0x1p+0\n"
+             "ulp              0x1p-52 (2.220446049250313e-16)\n"
+             "next_up          3FF0000000000001 (1.0000000000000002)\n"
+             "next_down        3FEFFFFFFFFFFFFF (0.9999999999999999)\n"
+             "double_rounding  differs\n"
+             "single_rounding  3FF0000000000001 (1.0000000000000002)\n"
+             "rounding_ulps    -1\n",
+             "",
+             0},
+        // 6.4e127 is read one unit above the nearest double.
+        Case{"ReadingThatDiffersFromStrtod",
+             {"--fields", "hex,reading,correct_reading,reading_ulps", "6.4E127", "0.1"},
+             "",
+             "5A77A2ECC414A040\tdiffers\t5A77A2ECC414A03F (6.4e+127)\t1\n"
+             "3FB999999999999A\tsame\t3FB999999999999A (0.1)\t0\n",
+             "",
+             0},
+        Case{"DefaultOutputOfAFailure",
+             {"-s", "x2", "1e400", "abc"},
+             "",
+             "input            1e400\n"
+             "type             double (decimal text)\n"
+             "steps            x2\n"
+             "error            EOverflow\n"
+             "\n"
+             "input            abc\n"
+             "type             double (decimal text)\n"
+             "steps            x2\n"
+             "error            EConvertError\n",
+             kOverflow + ConvertError("abc"),
+             1}),
+    CaseName);
+
+// Each field where it is tricky, for binary64.
+INSTANTIATE_TEST_SUITE_P(
+    Double, CliCase,
+    ::testing::Values(
+        Case{"NegativeZero",
+             {"-x", "-f", "class,sign,exponent,decimal,exact,shortest,hexfloat,next_up,next_down",
+              "8"},
+             "",
+             "zero\t1 (-)\t0 (bias 1023, unbiased -1022)\t0\t-0\t-0\t-0x0p+0\t0000000000000001 "
+             "(5e-324)\t8000000000000001 (-5e-324)\n",
+             "",
+             0},
+        Case{"SmallestSubnormal",
+             {"-x", "-f", "class,exponent,significand,decimal,shortest,hexfloat,next_down,ulp",
+              "0000000000000001"},
+             "",
+             "subnormal\t0 (bias 1023, unbiased -1022)\t"
+             "0.0000000000000000000000000000000000000000000000000001 (implicit 0)\t"
+             "4.94065645841247E-324\t5e-324\t0x0.0000000000001p-1022\t0000000000000000 (0)\t"
+             "0x0.0000000000001p-1022 (5e-324)\n",
+             "",
+             0},
+        Case{"LargestFinite",
+             {"-x", "-f", "class,exponent,decimal,shortest,hexfloat,next_up,next_down,ulp",
+              "7FEFFFFFFFFFFFFF"},
+             "",
+             "normal\t2046 (bias 1023, unbiased 1023)\t1.79769313486232E308\t"
+             "1.7976931348623157e+308\t0x1.fffffffffffffp+1023\t7FF0000000000000 (inf)\t"
+             "7FEFFFFFFFFFFFFE (1.7976931348623155e+308)\t0x1p+971 (1.99584030953472e+292)\n",
+             "",
+             0},
+        Case{"NegativeInfinity",
+             {"-x", "-f", "class,decimal,next_up,ulp", "FFF"},
+             "",
+             "infinity\t-INF\tFFEFFFFFFFFFFFFF (-1.7976931348623157e+308)\t-\n",
+             "",
+             0},
+        Case{"QuietNaNWithPayload",
+             {"-x", "-f", "class,sign,exponent,decimal,exact,next_up,next_down,ulp",
+              "FFF8000000000123"},
+             "",
+             "quiet NaN\t1 (-)\t2047 (bias 1023, all ones: infinity or NaN)\tNAN\t-nan\t-\t-\t-\n",
+             "",
+             0},
+        // The other fields still tell what the value is.
+        Case{"SignallingNaNWithPayload",
+             {"-x", "-f", "class,hex,decimal,significand", "7FF0000000000123"},
+             "",
+             "signalling NaN\t7FF0000000000123\tEInvalidOp\t"
+             "1.0000000000000000000000000000000000000000000100100011 (implicit 1)\n",
+             kInvalidOp,
+             1},
+        Case{"StepsOnASignallingNaNFail",
+             {"-x", "-s", "-x", "-f", "hex,class", "7FF4"},
+             "",
+             "EInvalidOp\tEInvalidOp\n",
+             kInvalidOp,
+             1},
+        Case{"DoublingTheTopBinadeOverflows",
+             {"-x", "-s", "x2", "-f", "hex", "7FE", "7FD"},
+             "",
+             "EOverflow\n7FE0000000000000\n",
+             kOverflow,
+             1},
+        Case{"StepsApplyInOrder",
+             {"-s", "x2", "-s", "+1", "-s", "-x", "-s", "/2", "-f", "decimal", "3"},
+             "",
+             "-3.5\n",
+             "",
+             0}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Float, CliCase,
+    ::testing::Values(
+        Case{"LargestFinite",
+             {"-t", "float", "-x", "-f",
+              "hex,binary,class,exponent,significand,decimal,shortest,hexfloat", "7F7FFFFF"},
+             "",
+             "7F7FFFFF\t0111 1111 0111 1111 1111 1111 1111 1111\tnormal\t254 (bias 127, unbiased "
+             "127)\t1.11111111111111111111111 (implicit 1)\t3.40282346638529E38\t3.4028235e+38\t"
+             "0x1.fffffep+127\n",
+             "",
+             0},
+        Case{"SmallestSubnormal",
+             {"-t", "float", "-x", "-f", "class,decimal,shortest,hexfloat,next_down", "00000001"},
+             "",
+             "subnormal\t1.40129846432482E-45\t1e-45\t0x0.000002p-126\t00000000 (0)\n",
+             "",
+             0},
+        // Read into the wide format, then stored to float, with its overflow
+        // and its underflow to zero.
+        Case{
+            "Reading",
+            {"-t", "float", "-f", "hex,decimal,shortest", "0.1", "3.4028235e38", "3.5e38", "1e-46"},
+            "",
+            "3DCCCCCD\t0.100000001490116\t0.1\n"
+            "7F7FFFFF\t3.40282346638529E38\t3.4028235e+38\n"
+            "EOverflow\tEOverflow\tEOverflow\n"
+            "00000000\t0\t0\n",
+            kOverflow,
+            1},
+        Case{"SignallingNaN",
+             {"-t", "float", "-x", "-f", "class,decimal", "7F800001"},
+             "",
+             "signalling NaN\tEInvalidOp\n",
+             kInvalidOp,
+             1},
+        Case{"DoublingOverflows",
+             {"-t", "float", "-x", "-s", "x2", "-f", "hex", "7F000000", "7E800000"},
+             "",
+             "EOverflow\n7F000000\n",
+             kOverflow,
+             1}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Extended, CliCase,
+    ::testing::Values(
+        Case{"Reading",
+             {"-t", "extended", "-f", "hex,binary,class,exponent,decimal,hexfloat", "0.1"},
+             "",
+             "3FFBCCCCCCCCCCCCCCCD\t0011 1111 1111 1011 1100 1100 1100 1100 1100 1100 1100 1100 "
+             "1100 1100 1100 1100 1100 1100 1100 1101\tnormal\t16379 (bias 16383, unbiased -4)\t"
+             "0.1\t0x1.999999999999999ap-4\n",
+             "",
+             0},
+        // No store overflow for the wide format itself; beyond it the reader
+        // rejects the text.
+        Case{"ReadingLimits",
+             {"-t", "extended", "-f", "class", "1e4932", "1e4933"},
+             "",
+             "normal\nEConvertError\n",
+             ConvertError("1e4933"),
+             1},
+        Case{"LargestFinite",
+             {"-t", "extended", "-x", "-f", "class,decimal,hexfloat,next_up",
+              "7FFEFFFFFFFFFFFFFFFF"},
+             "",
+             "normal\t1.18973149535723E4932\t0x1.fffffffffffffffep+16383\t7FFF8000000000000000 "
+             "(inf)\n",
+             "",
+             0},
+        Case{"PseudoDenormal",
+             {"-t", "extended", "-x", "-f", "class,exponent,significand,decimal",
+              "00008000000000000000"},
+             "",
+             "pseudo-denormal\t0 (bias 16383, unbiased -16382)\t"
+             "1.000000000000000000000000000000000000000000000000000000000000000 (explicit 1)\t"
+             "3.36210314311209E-4932\n",
+             "",
+             0},
+        // An unnormal has a value, but the unit refuses it as an operand.
+        Case{"Unnormal",
+             {"-t", "extended", "-x", "-f", "class,decimal,exact", "3FFF4000000000000000"},
+             "",
+             "unnormal\tEInvalidOp\t0.5\n",
+             kInvalidOp,
+             1},
+        Case{"StepOnAnUnnormal",
+             {"-t", "extended", "-x", "-s", "+1", "-f", "hex", "3FFF4000000000000000"},
+             "",
+             "EInvalidOp\n",
+             kInvalidOp,
+             1},
+        Case{"PseudoInfinityAndPseudoNaN",
+             {"-t", "extended", "-x", "-f", "class,decimal,exact", "7FFF0000000000000000",
+              "7FFF4000000000000000"},
+             "",
+             "pseudo-infinity\tEInvalidOp\t-\npseudo-NaN\tEInvalidOp\t-\n",
+             kInvalidOp + kInvalidOp,
+             1},
+        // The unit loads an 80-bit signalling NaN without a fault and changes
+        // its sign; arithmetic on it is invalid.
+        Case{"SignallingNaN",
+             {"-t", "extended", "-x", "-f", "class,decimal", "7FFFA000000000000000"},
+             "",
+             "signalling NaN\tNAN\n",
+             "",
+             0},
+        Case{"StepsOnASignallingNaN",
+             {"-t", "extended", "-x", "-s", "-x", "-f", "hex", "7FFFA000000000000000"},
+             "",
+             "FFFFA000000000000000\n",
+             "",
+             0},
+        Case{"ArithmeticOnASignallingNaN",
+             {"-t", "extended", "-x", "-s", "+1", "-f", "hex", "7FFFA000000000000000"},
+             "",
+             "EInvalidOp\n",
+             kInvalidOp,
+             1}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Json, CliCase,
+    ::testing::Values(
+        Case{"WholeFailure",
+             {"--json", "abc"},
+             "",
+             R"({"input":"abc","type":"double","steps":[],"error":{"kind":"EConvertError",)"
+             R"("message":"'abc' は浮動小数点数ではありません"}})"
+             "\n",
+             ConvertError("abc"),
+             1},
+        Case{"FieldFaultAndAbsentField",
+             {"--json", "-x", "-f", "hex,decimal,next_up", "7FF0000000000001"},
+             "",
+             R"({"input":"7FF0000000000001","type":"double","steps":[],"hex":"7FF0000000000001",)"
+             R"("decimal":{"error":{"kind":"EInvalidOp","message":"不正な浮動小数点数演算命令"}},)"
+             R"("next_up":null})"
+             "\n",
+             kInvalidOp,
+             1},
+        // The reading is compared before the steps; their results after.
+        Case{"StructuredFields",
+             {"-j", "-s", "x2", "-f",
+              "sign,exponent,significand,ulp,reading,correct_reading,reading_ulps,double_rounding,"
+              "rounding_ulps",
+              "0.1"},
+             "",
+             R"({"input":"0.1","type":"double","steps":["x2"],"sign":0,)"
+             R"("exponent":{"field":1020,"bias":1023,"unbiased":-3},)"
+             R"("significand":{"integer_bit":1,"implicit":true,)"
+             R"("fraction":"1001100110011001100110011001100110011001100110011010"},)"
+             R"("ulp":{"hex":"3C80000000000000","hexfloat":"0x1p-55",)"
+             R"("shortest":"2.7755575615628914e-17"},"reading":"same",)"
+             R"("correct_reading":{"hex":"3FB999999999999A","shortest":"0.1"},"reading_ulps":0,)"
+             R"("double_rounding":"same","rounding_ulps":0})"
+             "\n",
+             "",
+             0},
+        // Bytes that are not UTF-8 become U+FFFD; control bytes are escaped.
+        Case{"InputThatIsNotUtf8",
+             {"--json", "-f", "hex"},
+             std::string("a\xFF"
+                         "b\xC3\xA9\t\x01\xE2\x82\n",
+                         10),
+             "{\"input\":\"a\xEF\xBF\xBD"
+             "b\xC3\xA9\\t\\u0001\xEF\xBF\xBD\xEF\xBF\xBD\","
+             "\"type\":\"double\",\"steps\":[],\"error\":{\"kind\":\"EConvertError\","
+             "\"message\":\"'a\xEF\xBF\xBD"
+             "b\xC3\xA9\\t\\u0001\xEF\xBF\xBD\xEF\xBF\xBD' "
+             "は浮動小数点数ではありません\"}}\n",
+             ConvertError(std::string("a\xFF"
+                                      "b\xC3\xA9\t\x01\xE2\x82",
+                                      9)),
+             1}),
+    CaseName);
+
+// Lines as they come: empty ones, NUL bytes, a last line without a line feed,
+// a carriage return (part of the line, as every byte but the line feed).
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CliCase,
+    ::testing::Values(
+        Case{"DecimalLines",
+             {"-f", "hex"},
+             std::string("\n1\0\n1\r\n-2", 9),
+             "EConvertError\nEConvertError\nEConvertError\nC000000000000000\n",
+             ConvertError("") + ConvertError(std::string("1\0", 2)) + ConvertError("1\r"),
+             1},
+        Case{"PatternLines",
+             {"-x", "-f", "hex"},
+             std::string("\n\xFF\xFF"
+                         "3ff\n4\0\n7ff",
+                         13),
+             "0000000000000000\n003FF00000000000\n0400000000000000\n7FF0000000000000\n",
+             "",
+             0},
+        Case{"NoInput", {"-f", "hex"}, "", "", "", 0}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliCase,
+    ::testing::Values(
+        Case{"NegativeValues",
+             {"-f", "hex", "-1.5", "--", "-.5", "-f"},
+             "",
+             "BFF8000000000000\nBFE0000000000000\nEConvertError\n",
+             ConvertError("-f"),
+             1},
+        Case{"StepMinusOne",
+             {"--step", "-1", "--step=-1", "-s-1", "-s", "-1", "-f", "decimal", "4"},
+             "",
+             "0\n",
+             "",
+             0},
+        Case{"BundledAndAbbreviated",
+             {"-xs+1", "--fi=hex", "--ty", "float", "3F800000"},
+             "",
+             "40000000\n",
+             "",
+             0},
+        Case{"ValuesBeforeOptions", {"0.5", "--fields", "hex"}, "", "3FE0000000000000\n", "", 0},
+        Case{"LaterOptionsWin",
+             {"-t", "float", "-t", "double", "-f", "class", "-f", "hex", "1"},
+             "",
+             "3FF0000000000000\n",
+             "",
+             0},
+        Case{"DecimalMark",
+             {"--mark", ",", "-f", "decimal,hex", "1,5", "1.5"},
+             "",
+             "1,5\t3FF8000000000000\nEConvertError\tEConvertError\n",
+             ConvertError("1.5"),
+             1},
+        Case{"FieldsTwice",
+             {"-f", "hex,hex", "1"},
+             "",
+             "3FF0000000000000\t3FF0000000000000\n",
+             "",
+             0},
+        Case{"Version", {"--version"}, "", "duvrel-cli " DUVREL_VERSION "\n", "", 0}),
+    CaseName);
+
+// A one-line diagnosis and the short usage, exit status 2, nothing answered.
+INSTANTIATE_TEST_SUITE_P(
+    UsageErrors, CliCase,
+    ::testing::Values(
+        Case{"UnknownLongOption",
+             {"--bogus", "1"},
+             "",
+             "",
+             "duvrel-cli: unrecognized option '--bogus'\n" + kUsage,
+             2},
+        Case{"AmbiguousPrefix",
+             {"--he", "1"},
+             "",
+             "",
+             "duvrel-cli: option '--he' is ambiguous; possibilities: '--hex' '--help'\n" + kUsage,
+             2},
+        Case{"UnknownShortOption",
+             {"-xq", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid option -- 'q'\n" + kUsage,
+             2},
+        Case{"MissingArgument",
+             {"1", "--step"},
+             "",
+             "",
+             "duvrel-cli: option '--step' requires an argument\n" + kUsage,
+             2},
+        Case{"MissingShortArgument",
+             {"1", "-t"},
+             "",
+             "",
+             "duvrel-cli: option requires an argument -- 't'\n" + kUsage,
+             2},
+        Case{"UnwantedArgument",
+             {"--json=yes", "1"},
+             "",
+             "",
+             "duvrel-cli: option '--json' doesn't allow an argument\n" + kUsage,
+             2},
+        Case{"UnknownType",
+             {"-t", "quad", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid type 'quad' for -t: choose double, float or extended\n" + kUsage,
+             2},
+        Case{"UnknownStep",
+             {"--step=x3", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid step 'x3' for --step: choose +1, -1, x2, /2 or -x\n" + kUsage,
+             2},
+        Case{"UnknownField",
+             {"-f", "hex,nope", "1"},
+             "",
+             "",
+             "duvrel-cli: unknown field 'nope' in -f (see duvrel-cli --help for the list)\n" +
+                 kUsage,
+             2},
+        Case{"EmptyFieldList",
+             {"--fields=", "1"},
+             "",
+             "",
+             "duvrel-cli: unknown field '' in --fields (see duvrel-cli --help for the list)\n" +
+                 kUsage,
+             2},
+        Case{"BadMark",
+             {"-m", "5", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid decimal mark '5' for -m: one ASCII punctuation character other "
+             "than + and -\n" +
+                 kUsage,
+             2}),
+    CaseName);
+
+}  // namespace
+}  // namespace duvrel::cli::testing

@@ -1,0 +1,57 @@
+// The JSON string writer over the byte sequences that UTF-8 allows and the
+// ones it does not.
+#include "json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace duvrel::cli {
+namespace {
+
+struct JsonCase {
+  std::string bytes;
+  std::string json;
+};
+
+TEST(AppendJsonString, KeepsUtf8AndReplacesEveryOtherByte) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const JsonCase cases[] = {
+      {"", "\"\""},
+      {"plain 1.5", "\"plain 1.5\""},
+      {"\"\\/", "\"\\\"\\\\/\""},
+      {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+      {std::string("\0\x1F\x7F", 3), "\"\\u0000\\u001f\x7F\""},
+      // The longest and the edge sequences of each length.
+      {"\xC2\x80\xDF\xBF", "\"\xC2\x80\xDF\xBF\""},
+      {"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF",
+       "\"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\""},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "\"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\""},
+      // Stray continuation, lead bytes that never start a sequence.
+      {"\x80", "\"" + r + "\""},
+      {"\xC0\xAF", "\"" + r + r + "\""},
+      {"\xF5\x80\x80\x80", "\"" + r + r + r + r + "\""},
+      {"\xFF"
+       "1",
+       "\"" + r + "1\""},
+      // Overlong forms, encoded surrogates, beyond U+10FFFF.
+      {"\xE0\x9F\xBF", "\"" + r + r + r + "\""},
+      {"\xF0\x8F\xBF\xBF", "\"" + r + r + r + r + "\""},
+      {"\xED\xA0\x80", "\"" + r + r + r + "\""},
+      {"\xF4\x90\x80\x80", "\"" + r + r + r + r + "\""},
+      // Sequences cut short, by the end or by another byte.
+      {"\xE2\x82", "\"" + r + r + "\""},
+      {"\xE2\x82"
+       "a\xE2\x82\xAC",
+       "\"" + r + r + "a\xE2\x82\xAC\""},
+      {"\xF0\x9F\x98", "\"" + r + r + r + "\""},
+  };
+  for (const JsonCase& c : cases) {
+    std::string out = "x";
+    AppendJsonString(out, c.bytes);
+    EXPECT_EQ(out, "x" + c.json);
+  }
+}
+
+}  // namespace
+}  // namespace duvrel::cli
