@@ -66,7 +66,14 @@ const LongOption* FindShort(char c) {
   return nullptr;
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+  std::string quoted;
+  quoted.reserve(s.size() + 2);
+  quoted += '\'';
+  quoted += s;
+  quoted += '\'';
+  return quoted;
+}
 
 std::optional<FloatFormat> ParseType(std::string_view s) {
   if (s == "double" || s == "binary64") return FloatFormat::kBinary64;
@@ -179,7 +186,7 @@ class Parser {
   void ShortArguments(std::string_view letters) {
     for (std::size_t i = 0; i < letters.size() && error_.empty(); ++i) {
       const LongOption* o = FindShort(letters[i]);
-      const std::string display = "-" + std::string(1, letters[i]);
+      const std::string display{'-', letters[i]};
       if (o == nullptr) {
         error_ = "invalid option -- " + Quoted(letters.substr(i, 1));
         return;
