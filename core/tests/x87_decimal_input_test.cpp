@@ -149,12 +149,17 @@ class TextMaker {
   std::mt19937_64 rng_;
 };
 
-TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
-  if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor";
+// What the store made of a text's wide value, once it matched the unit's.
+enum class Stored { kOverflow, kBelowNormal, kNormal, kMismatch };
 
+// Reads CompareCases() fixed-seed texts with TextToExtended and on the unit,
+// hands each wide value the two agree on to store (which compares the store
+// into one format with the unit's and reports any mismatch itself), and
+// prints what became of the texts.
+template <typename Store>
+void CompareReadings(uint64_t seed, const char* format_name, Store store) {
   const int texts = CompareCases();
-  constexpr uint64_t kOldPattern = 0x0123456789ABCDEF;
-  TextMaker maker(0x5EED'DEC1'3A15'0001);
+  TextMaker maker(seed);
   int rejected = 0, store_overflow = 0, below_normal = 0, normal = 0, mismatches = 0;
 
   for (int i = 0; i < texts && mismatches < 20; ++i) {
@@ -177,87 +182,68 @@ TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
       ++rejected;
       continue;
     }
+    switch (store(text, *got)) {
+      case Stored::kOverflow:
+        ++store_overflow;
+        break;
+      case Stored::kBelowNormal:
+        ++below_normal;
+        break;
+      case Stored::kNormal:
+        ++normal;
+        break;
+      case Stored::kMismatch:
+        ++mismatches;
+        break;
+    }
+  }
+  std::printf(
+      "[ texts    ] %d rejected, %d overflow at the %s store, %d denormal or zero, %d normal\n",
+      rejected, store_overflow, format_name, below_normal, normal);
+  EXPECT_EQ(mismatches, 0);
+}
 
-    const FpResult<uint64_t> hardware = x87::Store(*expected);
+TEST(TextToExtendedOnX87, AgreesWithTheHardwareOnRandomTexts) {
+  if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor";
+  // The window's "↓": the register keeps its old bytes when the store overflows.
+  CompareReadings(0x5EED'DEC1'3A15'0001, "double", [](const std::string& text, Extended wide) {
+    constexpr uint64_t kOldPattern = 0x0123456789ABCDEF;
+    const FpResult<uint64_t> hardware = x87::Store(wide);
     const bool expect_overflow = hardware.conditions.Has(FpCondition::kOverflow);
     ValueRegister reg(kOldPattern);
     bool overflowed = false;
     try {
-      StoreRegister(*got, reg);
+      StoreRegister(wide, reg);
     } catch (const EOverflow&) {
       overflowed = true;
     }
     const uint64_t expected_bits = expect_overflow ? kOldPattern : hardware.value;
     if (overflowed != expect_overflow || reg.Bits() != expected_bits) {
-      ++mismatches;
-      ADD_FAILURE() << "text \"" << Escaped(text) << "\" wide " << HexOrRejected(got) << " stored "
+      ADD_FAILURE() << "text \"" << Escaped(text) << "\" wide " << Hex(wide) << " stored "
                     << (overflowed ? "EOverflow" : Hex(reg.Bits())) << " expected "
                     << (expect_overflow ? "EOverflow" : Hex(hardware.value));
-      continue;
+      return Stored::kMismatch;
     }
-    if (overflowed) {
-      ++store_overflow;
-    } else if (Binary64Bits(reg.Bits()).BiasedExponent() == 0) {
-      ++below_normal;
-    } else {
-      ++normal;
-    }
-  }
-  std::printf(
-      "[ texts    ] %d rejected, %d overflow at the store, %d denormal or zero, %d normal\n",
-      rejected, store_overflow, below_normal, normal);
-  EXPECT_EQ(mismatches, 0);
+    if (overflowed) return Stored::kOverflow;
+    return Binary64Bits(reg.Bits()).BiasedExponent() == 0 ? Stored::kBelowNormal : Stored::kNormal;
+  });
 }
 
-// The same texts read as an x87 program reads a float: the wide value, then
-// fstps, with its value and all six flags.
+// The same kind of texts read as an x87 program reads a float: the wide
+// value, then fstps, with its value and all six flags.
 TEST(TextToExtendedOnX87, StoredToFloatAgreesWithTheHardware) {
   if (!x87::X87Available()) GTEST_SKIP() << "no x87 unit on this processor";
-
-  const int texts = CompareCases();
-  TextMaker maker(0x5EED'DEC1'3A15'0032);
-  int rejected = 0, store_overflow = 0, below_normal = 0, normal = 0, mismatches = 0;
-
-  for (int i = 0; i < texts && mismatches < 20; ++i) {
-    const char mark = i % 16 == 0 ? ',' : '.';
-    const std::string text = maker.Make(mark);
-
-    const std::optional<Extended> expected = x87::ReadDecimal(text, mark);
-    std::optional<Extended> got;
-    try {
-      got = TextToExtended(text, mark);
-    } catch (const EConvertError&) {
-    }
-    if (got != expected) {
-      ++mismatches;
-      ADD_FAILURE() << "text \"" << Escaped(text) << "\" mark '" << mark << "' got "
-                    << HexOrRejected(got) << " expected " << HexOrRejected(expected);
-      continue;
-    }
-    if (!expected) {
-      ++rejected;
-      continue;
-    }
-    const FpResult<StoredValue> hardware = x87::Store(*expected, FloatFormat::kBinary32);
-    const FpResult<StoredValue> stored = Store(*got, FloatFormat::kBinary32);
+  CompareReadings(0x5EED'DEC1'3A15'0032, "float", [](const std::string& text, Extended wide) {
+    const FpResult<StoredValue> hardware = x87::Store(wide, FloatFormat::kBinary32);
+    const FpResult<StoredValue> stored = Store(wide, FloatFormat::kBinary32);
     if (stored.value != hardware.value || stored.conditions != hardware.conditions) {
-      ++mismatches;
-      ADD_FAILURE() << "text \"" << Escaped(text) << "\" wide " << Hex(*got) << " stored "
+      ADD_FAILURE() << "text \"" << Escaped(text) << "\" wide " << Hex(wide) << " stored "
                     << Describe(stored) << " expected " << Describe(hardware);
-      continue;
+      return Stored::kMismatch;
     }
-    if (hardware.conditions.Has(FpCondition::kOverflow)) {
-      ++store_overflow;
-    } else if (Fields(hardware.value).exponent == 0) {
-      ++below_normal;
-    } else {
-      ++normal;
-    }
-  }
-  std::printf(
-      "[ texts    ] %d rejected, %d overflow at the float store, %d denormal or zero, %d normal\n",
-      rejected, store_overflow, below_normal, normal);
-  EXPECT_EQ(mismatches, 0);
+    if (hardware.conditions.Has(FpCondition::kOverflow)) return Stored::kOverflow;
+    return Fields(hardware.value).exponent == 0 ? Stored::kBelowNormal : Stored::kNormal;
+  });
 }
 
 }  // namespace
