@@ -1,6 +1,7 @@
 // duvrel-cli: the value core for terminals and scripts. Parses the command
 // line, answers each VALUE (or each line of standard input) and reports
 // errors; the answers themselves are made by the library beside this file.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,7 +45,8 @@ void Complain(std::string_view what, std::string_view why) {
 }
 
 // Standard output, buffered: flushed after every answer on a terminal, so a
-// person sees each at once, and in large blocks otherwise.
+// person sees each at once, and in large blocks otherwise (and whenever the
+// input pauses, see InputWouldWait).
 class Output {
  public:
   static constexpr std::size_t kBlock = 1 << 16;
@@ -72,6 +74,15 @@ class Output {
   bool interactive_;
   int error_ = 0;
 };
+
+// Whether a read of standard input would wait now. The answers so far go
+// out before such a read, so that whoever reads them from a slow producer
+// (tail -f, a person typing into a pipe) gets each one as its line arrives,
+// while input that is ready still gives large blocks.
+bool InputWouldWait() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
+}
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
@@ -112,6 +123,10 @@ int Run(const duvrel::cli::Options& options) {
     LineSplitter lines;
     std::vector<char> chunk(1 << 16);
     while (completed) {
+      if (!output.Buffer().empty() && InputWouldWait() && !output.Flush()) {
+        completed = false;
+        break;
+      }
       const ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {

@@ -94,6 +94,29 @@ TEST(Batch, StreamsIntoAPipe) {
   EXPECT_EQ(got.size(), 5000 * 17u);
 }
 
+// A line that arrives on its own is answered at once, though the output is
+// a pipe: the answers wait for a full block only while more input is ready.
+TEST(Batch, AnswersAPausedInputAtOnce) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const int pid = SpawnCli({"--fields", "hex"}, in[0], out[1], 2);
+  close(in[0]);
+  close(out[1]);
+  std::string got;
+  ASSERT_EQ(write(in[1], "0.1\n", 4), 4);
+  EXPECT_TRUE(AwaitText(out[0], "3FB999999999999A\n", 10000, got))
+      << "the answer waited for more input";
+  ASSERT_EQ(write(in[1], "2\n", 2), 2);
+  EXPECT_TRUE(AwaitText(out[0], "4000000000000000\n", 10000, got));
+  close(in[1]);
+  while (AwaitText(out[0], "never", 10000, got)) {
+  }
+  close(out[0]);
+  EXPECT_EQ(WaitCli(pid), 0);
+  EXPECT_EQ(got, "3FB999999999999A\n4000000000000000\n");
+}
+
 // On a terminal each answer shows at once.
 TEST(Batch, FlushesEachAnswerOnATerminal) {
   int master = -1, slave = -1;
