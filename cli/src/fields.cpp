@@ -1,9 +1,7 @@
 #include "fields.h"
 
-#include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -45,7 +43,7 @@ void Neighbour(std::string& out, StoredValue v, bool json) {
   const std::optional<std::string> shortest = ShortestDecimal(v);
   if (json) {
     out += "{\"hex\":\"";
-    AppendHex(out, v);
+    AppendHexView(out, v);
     out += "\",\"shortest\":";
     if (shortest) {
       AppendJsonString(out, *shortest);
@@ -55,7 +53,7 @@ void Neighbour(std::string& out, StoredValue v, bool json) {
     out += '}';
     return;
   }
-  AppendHex(out, v);
+  AppendHexView(out, v);
   if (shortest) {
     out += " (";
     out += *shortest;
@@ -155,7 +153,7 @@ void Ulp(std::string& out, Cell& cell, StoredValue v, bool json) {
   const std::optional<std::string> shortest = ShortestDecimal(*ulp);
   if (json) {
     out += "{\"hex\":\"";
-    AppendHex(out, *ulp);
+    AppendHexView(out, *ulp);
     out += "\",\"hexfloat\":";
     AppendJsonString(out, hexfloat.value_or(""));
     out += ",\"shortest\":";
@@ -185,25 +183,6 @@ void SameOrDiffers(std::string& out, StoredValue x87, StoredValue reference, boo
 
 }  // namespace
 
-void AppendHex(std::string& out, StoredValue v) {
-  // Two digits a byte, looked up at once: the batch writes millions.
-  static constexpr auto kPairs = [] {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs{};
-    for (int b = 0; b < 256; ++b) {
-      pairs[2 * b] = kDigits[b >> 4];
-      pairs[2 * b + 1] = kDigits[b & 0xF];
-    }
-    return pairs;
-  }();
-  const int bytes = Info(v.Format()).bytes;
-  char text[20];
-  for (int i = 0; i < bytes; ++i) {
-    std::memcpy(text + 2 * (bytes - 1 - i), &kPairs[2 * v.Byte(i)], 2);
-  }
-  out.append(text, 2 * static_cast<std::size_t>(bytes));
-}
-
 void RenderField(Field field, const Explanation& e, bool json, std::string& out, Cell& cell) {
   cell.kind = Cell::Kind::kValue;
   const StoredValue v = e.Value();
@@ -217,7 +196,7 @@ void RenderField(Field field, const Explanation& e, bool json, std::string& out,
       return;
     case Field::kHex:
       if (json) out += '"';
-      AppendHex(out, v);
+      AppendHexView(out, v);
       if (json) out += '"';
       return;
     case Field::kBinary: {

@@ -23,6 +23,14 @@ constexpr int BitWidth(Uint128 x) {
                                     : std::bit_width(static_cast<uint64_t>(x)));
 }
 
+// floor(log10(2^n)) for |n| up to about 10^8: where a number of bits puts
+// the decimal point.
+constexpr int64_t FloorLog10Pow2(int64_t n) {
+  constexpr int64_t kLog10Of2Scaled = 30102999566;  // log10(2) x 10^11, rounded down
+  const int64_t p = n * kLog10Of2Scaled;
+  return p >= 0 ? p / 100000000000 : -((-p + 99999999999) / 100000000000);
+}
+
 class BigInteger {
  public:
   BigInteger() = default;  // 0

@@ -7,7 +7,6 @@
 
 #include "big_integer.h"
 #include "decimal_text.h"
-#include "duvrel/binary_bits.h"
 #include "duvrel/decimal_output.h"
 #include "duvrel/errors.h"
 #include "duvrel/stored_value.h"
@@ -18,12 +17,6 @@ namespace {
 
 constexpr uint64_t kTenTo17 = 100000000000000000;
 constexpr uint64_t kTenTo18 = 1000000000000000000;
-
-// floor(log10(2^n)), the first guess at a decimal exponent; it may be one
-// low or high for some n, which the caller corrects.
-int FloorLog10Pow2Estimate(int n) {
-  return static_cast<int>((int64_t{n} * 315653) >> 20);  // log10(2) ~ 315653 / 2^20
-}
 
 // The 15 kept digits (10^14 <= kept <= 10^15, before the carry) and E, with
 // 10^(E - 1) <= |x| < 10^E, for |x| = significand x 2^exponent.
@@ -37,7 +30,7 @@ Rounded RoundToTextDigits(uint64_t significand, int exponent) {
   // one more; each wrong guess shows in the integer part of |x| 10^(18 - E),
   // which lies in [10^17, 10^18) exactly when E is right.
   const int bits = static_cast<int>(std::bit_width(significand)) + exponent;
-  int e = FloorLog10Pow2Estimate(bits - 1) + 1;
+  int e = static_cast<int>(big::FloorLog10Pow2(bits - 1)) + 1;
   big::ScaledValue y;
   for (;;) {
     y = big::Scaling(exponent, 18 - e).Apply(significand);
@@ -58,29 +51,6 @@ Rounded RoundToTextDigits(uint64_t significand, int exponent) {
   }
   // The first 15 digits of N, rounded half up by the 16th alone.
   return {n / 1000 + (n / 100 % 10 >= 5 ? 1 : 0), e};
-}
-
-// binary32 -> binary64, exact, on the bits alone: a signalling NaN stays
-// signalling (the quiet bit moves up with the rest of the fraction), so that
-// the load faults on it as the unit's load of a float would.
-uint64_t WidenBinary32(uint32_t bits) {
-  const Binary32Bits narrow(bits);
-  // The fraction moves up to the top of the wider field, quiet bit and all.
-  constexpr int kShift = Binary64Bits::kFractionBits - Binary32Bits::kFractionBits;
-  constexpr int kRebias = Binary64Bits::kBias - Binary32Bits::kBias;
-  if (narrow.IsSpecial()) {
-    return Binary64Bits::FromFields(narrow.Sign(), Binary64Bits::kMaxBiasedExponent,
-                                    uint64_t{narrow.Fraction()} << kShift)
-        .AsBits();
-  }
-  if (narrow.IsZero()) return Binary64Bits::FromFields(narrow.Sign(), 0, 0).AsBits();
-  // Normal in binary64 even when a denormal in binary32: the significand's
-  // leading bit becomes the hidden one.
-  const uint32_t significand = narrow.Significand();
-  const int shift = Binary32Bits::kPrecision - static_cast<int>(std::bit_width(significand));
-  const int biased = std::max(narrow.BiasedExponent(), 1) - shift + kRebias;
-  return Binary64Bits::FromFields(narrow.Sign(), biased, uint64_t{significand << shift} << kShift)
-      .AsBits();
 }
 
 }  // namespace
@@ -112,9 +82,12 @@ std::string ExtendedToDecimalText(Extended x, char decimal_mark) {
 
 std::string DecimalText(StoredValue v, char decimal_mark) {
   switch (v.Format()) {
-    case FloatFormat::kBinary32:
-      return ValueToDecimalText(
-          std::bit_cast<double>(WidenBinary32(static_cast<uint32_t>(v.Low()))), decimal_mark);
+    case FloatFormat::kBinary32: {
+      // Loaded as the unit loads a float, where a signalling NaN faults;
+      // binary64 holds the loaded value exactly, so its text is the float's.
+      const uint64_t widened = StoreBinary64(LoadValue(v)).value;
+      return ValueToDecimalText(std::bit_cast<double>(widened), decimal_mark);
+    }
     case FloatFormat::kBinary64:
       return ValueToDecimalText(std::bit_cast<double>(v.Low()), decimal_mark);
     case FloatFormat::kExtended:

@@ -1,6 +1,6 @@
 #include "duvrel/hex_pattern.h"
 
-#include <array>
+#include "duvrel/stored_value.h"
 
 namespace duvrel {
 
@@ -30,17 +30,8 @@ uint8_t HexPairToByte(char first, char second) {
 }
 
 void DecodeHexPattern(std::string_view text, ValueRegister& reg) {
-  // The working text: the first 16 bytes of text + "0000000000000000".
-  std::array<char, 16> work;
-  work.fill('0');
-  text.copy(work.data(), work.size());
-
-  ValueRegister decoded;
-  for (int i = 0; i < 8; ++i) {
-    const int pos = 14 - 2 * i;  // byte 0 from the last pair, byte 7 from the first
-    decoded.SetByte(i, HexPairToByte(work[pos], work[pos + 1]));
-  }
-  reg = decoded;  // one write: the register is never seen half decoded
+  // One write: the register is never seen half decoded.
+  reg.SetBits(DecodeHexPattern(text, FloatFormat::kBinary64).Low());
 }
 
 }  // namespace duvrel

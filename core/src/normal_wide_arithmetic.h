@@ -12,10 +12,9 @@
 #include <cstdint>
 
 #include "duvrel/extended.h"
+#include "uint128.h"
 
 namespace duvrel::normal_wide {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 // sig * 2^(exp - 63): sig has its bit 63 set, exp is the unbiased exponent.
 struct Normal {

@@ -1,14 +1,13 @@
 #include "duvrel/stored_value.h"
 
 #include <array>
+#include <cstring>
 
 #include "duvrel/hex_pattern.h"
 
 namespace duvrel {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 constexpr uint64_t LowMask(int bits) {
   return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
@@ -77,15 +76,28 @@ std::string_view ClassName(ValueClass c) {
   return "pseudo-NaN";
 }
 
-std::string HexView(StoredValue v) {
+void AppendHexView(std::string& out, StoredValue v) {
+  // Two digits a byte, looked up at once: a batch writes millions.
+  static constexpr auto kPairs = [] {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 512> pairs{};
+    for (int b = 0; b < 256; ++b) {
+      pairs[2 * b] = kDigits[b >> 4];
+      pairs[2 * b + 1] = kDigits[b & 0xF];
+    }
+    return pairs;
+  }();
   const int bytes = Info(v.Format()).bytes;
-  std::string out;
-  out.reserve(2 * static_cast<std::size_t>(bytes));
-  for (int i = bytes - 1; i >= 0; --i) {
-    const uint8_t b = v.Byte(i);
-    out.push_back(kHexDigits[b >> 4]);
-    out.push_back(kHexDigits[b & 0xF]);
+  char text[20];
+  for (int i = 0; i < bytes; ++i) {
+    std::memcpy(text + 2 * (bytes - 1 - i), &kPairs[2 * v.Byte(i)], 2);
   }
+  out.append(text, 2 * static_cast<std::size_t>(bytes));
+}
+
+std::string HexView(StoredValue v) {
+  std::string out;
+  AppendHexView(out, v);
   return out;
 }
 

@@ -5,14 +5,13 @@
 #include <limits>
 
 #include "big_integer.h"
+#include "uint128.h"
 
 namespace duvrel {
 
 namespace {
 
 using big::BigInteger;
-
-__extension__ typedef __int128 int128;
 
 // --- Values and their places on the number line ----------------------------
 
@@ -118,13 +117,13 @@ class Ordinals {
 };
 
 // The signed ordinal of a value that is a number (finite or infinite).
-std::optional<int128> SignedOrdinal(StoredValue v) {
+std::optional<Int128> SignedOrdinal(StoredValue v) {
   const Decoded d = Decode(v);
   const Ordinals ordinals(v.Format());
   if (d.kind == Kind::kNaN || d.kind == Kind::kNoValue) return std::nullopt;
   const Uint128 ordinal =
       d.kind == Kind::kInfinity ? ordinals.Infinity() : ordinals.Of(d.significand, d.exponent);
-  return d.negative ? -static_cast<int128>(ordinal) : static_cast<int128>(ordinal);
+  return d.negative ? -static_cast<Int128>(ordinal) : static_cast<Int128>(ordinal);
 }
 
 StoredValue Negated(StoredValue v) {
@@ -140,13 +139,6 @@ StoredValue Negated(StoredValue v) {
 }
 
 // --- Decimal digits --------------------------------------------------------
-
-// floor(log10(2^n)) for |n| up to about 10^8.
-int64_t FloorLog10Pow2(int64_t n) {
-  constexpr int64_t kLog10Of2Scaled = 30102999566;  // log10(2) x 10^11, rounded down
-  const int64_t p = n * kLog10Of2Scaled;
-  return p >= 0 ? p / 100000000000 : -((-p + 99999999999) / 100000000000);
-}
 
 // A positive decimal number: digits x 10^exponent, the first and last digit
 // not "0".
@@ -261,7 +253,7 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
   // The interval lies below 10^point (one more than the estimate, for its
   // rounding); 31 digits below point is finer than any format needs (the
   // 80-bit format at most 21), and the integer parts stay below 10^32 < 2^127.
-  const int64_t point = FloorLog10Pow2(big::BitWidth(high_mid) + unit) + 2;
+  const int64_t point = big::FloorLog10Pow2(big::BitWidth(high_mid) + unit) + 2;
   const int64_t finest = point - 31;
   const big::Scaling scaling(unit, -finest);
   const big::ScaledValue lo = scaling.Apply(low_mid);
@@ -446,10 +438,10 @@ std::optional<StoredValue> Ulp(StoredValue v) {
 
 std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {
   if (a.Format() != b.Format()) return std::nullopt;
-  const std::optional<int128> oa = SignedOrdinal(a);
-  const std::optional<int128> ob = SignedOrdinal(b);
+  const std::optional<Int128> oa = SignedOrdinal(a);
+  const std::optional<Int128> ob = SignedOrdinal(b);
   if (!oa || !ob) return std::nullopt;
-  const int128 distance = *oa - *ob;
+  const Int128 distance = *oa - *ob;
   if (distance < std::numeric_limits<int64_t>::min() ||
       distance > std::numeric_limits<int64_t>::max()) {
     return std::nullopt;
@@ -482,10 +474,10 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
 
   // Far outside the range the answer is known without arithmetic:
   // 10^(point - 1) > 2^(emax + 1), or 10^point <= half the smallest denormal.
-  if (point - 1 > FloorLog10Pow2(info.bias + 1) + 1) {
+  if (point - 1 > big::FloorLog10Pow2(info.bias + 1) + 1) {
     return ordinals.Encode(number.negative, ordinals.Infinity());
   }
-  if (point < -FloorLog10Pow2(info.bias + f) - 2) return ordinals.Encode(number.negative, 0);
+  if (point < -big::FloorLog10Pow2(info.bias + f) - 2) return ordinals.Encode(number.negative, 0);
 
   // Digits far down cannot change the rounding, only whether it is a tie.
   // Every midpoint between two neighbours (odd x 2^e) has at most

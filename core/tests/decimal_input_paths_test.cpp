@@ -19,11 +19,10 @@
 #include "hex_text.h"
 #include "normal_wide_arithmetic.h"
 #include "powers_of_ten.h"
+#include "uint128.h"
 
 namespace duvrel {
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 using decimal_input::ReadShortDecimal;
 using decimal_input::ReadStepByStep;

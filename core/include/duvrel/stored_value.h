@@ -88,6 +88,9 @@ StoredFields Fields(StoredValue v);
 // The pattern as upper-case hexadecimal digits, most significant byte first:
 // 8, 16 or 20 digits. Binary64 7.0 -> "401C000000000000".
 std::string HexView(StoredValue v);
+// The same digits appended to out, without a string of their own: for
+// writers of many values.
+void AppendHexView(std::string& out, StoredValue v);
 
 // The bits in groups of four, each group followed by one blank, as the
 // window's binary field shows them: 40, 80 or 100 characters.
