@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "run_cli.h"
 
@@ -37,6 +38,34 @@ bool AwaitText(int fd, const std::string& want, int timeout_ms, std::string& got
     got.append(buf, static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// The program between two pipes: the test writes its input to in and reads
+// its answers from out, its errors going to the test's own.
+struct PipedCli {
+  int in = -1;
+  int out = -1;
+  int pid = -1;
+};
+
+bool StartPiped(const std::vector<std::string>& args, PipedCli& cli) {
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  cli = {in[1], out[0], SpawnCli(args, in[0], out[1], 2)};
+  close(in[0]);
+  close(out[1]);
+  return true;
+}
+
+// Ends the input, reads the rest of the answers into got, and returns the
+// exit status.
+int FinishPiped(PipedCli& cli, std::string& got) {
+  close(cli.in);
+  while (AwaitText(cli.out, "never", 10000, got)) {
+  }
+  close(cli.out);
+  return WaitCli(cli.pid);
 }
 
 TEST(Batch, ManyLinesAnsweredInOrder) {
@@ -72,48 +101,32 @@ TEST(Batch, HugeLines) {
 
 // Answers leave in blocks while the input is still open.
 TEST(Batch, StreamsIntoAPipe) {
-  int in[2], out[2];
-  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  const int pid = SpawnCli({"--fields", "hex"}, in[0], out[1], 2);
-  close(in[0]);
-  close(out[1]);
+  PipedCli cli;
+  ASSERT_TRUE(StartPiped({"--fields", "hex"}, cli));
   // More answers than one block, from less input than a pipe holds, so that
   // neither side waits for the other.
   std::string lines;
   for (int i = 0; i < 5000; ++i) lines += "1.5\n";
-  ASSERT_EQ(write(in[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ASSERT_EQ(write(cli.in, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   std::string got;
-  EXPECT_TRUE(AwaitText(out[0], "3FF8000000000000\n", 10000, got))
+  EXPECT_TRUE(AwaitText(cli.out, "3FF8000000000000\n", 10000, got))
       << "no answer before the end of the input";
-  close(in[1]);
-  while (AwaitText(out[0], "never", 10000, got)) {
-  }
-  close(out[0]);
-  EXPECT_EQ(WaitCli(pid), 0);
+  EXPECT_EQ(FinishPiped(cli, got), 0);
   EXPECT_EQ(got.size(), 5000 * 17u);
 }
 
 // A line that arrives on its own is answered at once, though the output is
 // a pipe: the answers wait for a full block only while more input is ready.
 TEST(Batch, AnswersAPausedInputAtOnce) {
-  int in[2], out[2];
-  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-  const int pid = SpawnCli({"--fields", "hex"}, in[0], out[1], 2);
-  close(in[0]);
-  close(out[1]);
+  PipedCli cli;
+  ASSERT_TRUE(StartPiped({"--fields", "hex"}, cli));
   std::string got;
-  ASSERT_EQ(write(in[1], "0.1\n", 4), 4);
-  EXPECT_TRUE(AwaitText(out[0], "3FB999999999999A\n", 10000, got))
+  ASSERT_EQ(write(cli.in, "0.1\n", 4), 4);
+  EXPECT_TRUE(AwaitText(cli.out, "3FB999999999999A\n", 10000, got))
       << "the answer waited for more input";
-  ASSERT_EQ(write(in[1], "2\n", 2), 2);
-  EXPECT_TRUE(AwaitText(out[0], "4000000000000000\n", 10000, got));
-  close(in[1]);
-  while (AwaitText(out[0], "never", 10000, got)) {
-  }
-  close(out[0]);
-  EXPECT_EQ(WaitCli(pid), 0);
+  ASSERT_EQ(write(cli.in, "2\n", 2), 2);
+  EXPECT_TRUE(AwaitText(cli.out, "4000000000000000\n", 10000, got));
+  EXPECT_EQ(FinishPiped(cli, got), 0);
   EXPECT_EQ(got, "3FB999999999999A\n4000000000000000\n");
 }
 

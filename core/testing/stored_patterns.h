@@ -11,6 +11,12 @@
 
 namespace duvrel {
 
+// An 80-bit pattern as it is written in hex, sign and exponent first:
+// X80(0x3FFF, 0x8000000000000000) is 1.
+constexpr StoredValue X80(uint16_t sign_exp, uint64_t signif) {
+  return StoredValue::Extended80({signif, sign_exp});
+}
+
 // A canonical pattern from its fields; the 80-bit integer bit follows the
 // exponent.
 inline StoredValue FromFields(FloatFormat format, bool sign, uint32_t exponent, uint64_t fraction) {

@@ -24,10 +24,6 @@
 namespace duvrel {
 namespace {
 
-constexpr StoredValue X80(uint16_t sign_exp, uint64_t signif) {
-  return StoredValue::Extended80({signif, sign_exp});
-}
-
 struct TextCase {
   StoredValue value;
   const char* text;

@@ -15,13 +15,10 @@
 #include "hex_text.h"
 #include "operand_source.h"
 #include "step_outcome.h"
+#include "stored_patterns.h"
 
 namespace duvrel {
 namespace {
-
-constexpr StoredValue X80(uint16_t sign_exp, uint64_t signif) {
-  return StoredValue::Extended80({signif, sign_exp});
-}
 
 struct ClassCase {
   StoredValue value;

@@ -33,10 +33,6 @@ namespace {
 
 constexpr StoredValue F32(uint32_t bits) { return StoredValue::Binary32(bits); }
 constexpr StoredValue F64(uint64_t bits) { return StoredValue::Binary64(bits); }
-constexpr StoredValue X80(uint16_t sign_exp, uint64_t signif) {
-  return StoredValue::Extended80({signif, sign_exp});
-}
-
 std::string Show(const std::optional<std::string>& s) { return s ? *s : "nullopt"; }
 std::string Show(const std::optional<StoredValue>& v) { return v ? HexView(*v) : "nullopt"; }
 
