@@ -10,7 +10,8 @@
 // input. The stream is fed in chunks of 1 + byte 0 / 2 bytes.
 //
 // Properties: no crash, hang or undefined behaviour; one answer per line, in
-// order; a JSON answer is one line of valid JSON; a --fields answer has one
+// order; a JSON answer is one line of valid JSON (RFC 8259, strings in
+// well-formed UTF-8, as nlohmann/json accepts it); a --fields answer has one
 // cell per field; an answer reports failure exactly when it writes error
 // lines, each of the form "duvrel-cli: KIND: message".
 #include <algorithm>
@@ -22,8 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "explanation.h"
-#include "json_check.h"
 #include "line_splitter.h"
 #include "options.h"
 #include "report.h"
@@ -78,7 +80,7 @@ void CheckAnswer(const Options& o, std::string_view answer) {
       if (answer.empty() || answer.back() != '\n' || answer.find('\n') != answer.size() - 1) {
         Fail("JSON answer is not one line", answer);
       }
-      if (!duvrel::cli::fuzz::IsValidJson(answer) || !answer.starts_with("{\"input\":")) {
+      if (!nlohmann::json::accept(answer) || !answer.starts_with("{\"input\":")) {
         Fail("invalid JSON", answer);
       }
       return;
