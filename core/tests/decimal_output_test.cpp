@@ -15,6 +15,7 @@
 #include "duvrel/binary_bits.h"
 #include "duvrel/errors.h"
 #include "hex_text.h"
+#include "text_model.h"
 
 namespace duvrel {
 namespace {
@@ -133,42 +134,15 @@ TEST(ValueToDecimalText, SignallingNaNRaisesInvalidOperation) {
 
 // The slow model the conversion is checked against. The 18-digit
 // intermediate comes from glibc's printf, which expands a double exactly and
-// rounds ties to even; the rest is integer arithmetic and string pasting,
-// written out rule by rule.
+// rounds ties to even; the rest is the shared model of the text's rules.
 std::string ModelText(double x, char mark) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.17e", std::fabs(x));  // d.ddddddddddddddddde+dd
   std::string n18(1, buf[0]);
   n18.append(buf + 2, 17);
   const uint64_t n = std::strtoull(n18.c_str(), nullptr, 10);
-  int e = std::atoi(buf + 20) + 1;  // 10^(e-1) <= |x| < 10^e
-
-  uint64_t kept = n / 1000;
-  if (n / 100 % 10 >= 5) ++kept;
-  if (kept == 1000000000000000) {
-    kept = 100000000000000;
-    ++e;
-  }
-  std::string d = std::to_string(kept);
-  while (d.back() == '0') d.pop_back();
-  const int len = static_cast<int>(d.size());
-
-  std::string out = std::signbit(x) ? "-" : "";
-  if (-3 <= e && e <= 15) {
-    if (e >= 1) {
-      std::string integer = d.substr(0, e);
-      integer.resize(e, '0');
-      out += integer;
-      if (len > e) out += mark + d.substr(e);
-    } else {
-      out += "0" + std::string(1, mark) + std::string(-e, '0') + d;
-    }
-  } else {
-    out += d[0];
-    if (len > 1) out += mark + d.substr(1);
-    out += "E" + std::to_string(e - 1);
-  }
-  return out;
+  const int e = std::atoi(buf + 20) + 1;  // 10^(e-1) <= |x| < 10^e
+  return ModelTextFromIntermediate(std::signbit(x), n, e, mark);
 }
 
 // Text that a person would type: up to 17 significant digits and a power of

@@ -20,6 +20,7 @@
 #include "duvrel/value_facts.h"
 #include "hex_text.h"
 #include "stored_patterns.h"
+#include "text_model.h"
 
 namespace duvrel {
 namespace {
@@ -147,9 +148,8 @@ TEST(ExtendedToDecimalText, IsTheBinary64TextOnEveryDouble) {
   std::printf("checked %d doubles against the binary64 text, %d mismatches\n", checked, mismatches);
 }
 
-// The text's rules written out once more, on the exact digits: N is the first
-// 18 digits rounded to nearest-even by all the others, then 15 digits by the
-// 16th alone.
+// The text's rules on the exact digits: N is the first 18 digits rounded to
+// nearest-even by all the others; the rest is the shared model.
 std::string ModelText(const std::string& exact, char mark) {
   const bool negative = exact[0] == '-';
   std::string digits;
@@ -182,31 +182,7 @@ std::string ModelText(const std::string& exact, char mark) {
     n = 100000000000000000;
     ++point;
   }
-  uint64_t kept = n / 1000 + (n / 100 % 10 >= 5 ? 1 : 0);
-  if (kept == 1000000000000000) {
-    kept = 100000000000000;
-    ++point;
-  }
-  std::string d = std::to_string(kept);
-  while (d.back() == '0') d.pop_back();
-  const int64_t len = static_cast<int64_t>(d.size());
-
-  std::string out = negative ? "-" : "";
-  if (point >= -3 && point <= 15) {
-    if (point >= 1) {
-      std::string integer = d.substr(0, static_cast<std::size_t>(point));
-      integer.resize(static_cast<std::size_t>(point), '0');
-      out += integer;
-      if (len > point) out += mark + d.substr(static_cast<std::size_t>(point));
-    } else {
-      out += "0" + std::string(1, mark) + std::string(static_cast<std::size_t>(-point), '0') + d;
-    }
-  } else {
-    out += d[0];
-    if (len > 1) out += mark + d.substr(1);
-    out += "E" + std::to_string(point - 1);
-  }
-  return out;
+  return ModelTextFromIntermediate(negative, n, point, mark);
 }
 
 TEST(ExtendedToDecimalText, AgreesWithAModelOnTheExactDigits) {
