@@ -1,46 +1,88 @@
-// The content of each field, as text (for --fields and the default output)
-// or as a JSON value (for --json).
+// What each field of one value comes to, as data: computed once, then handed
+// to whichever writer the output form needs (aligned text, TSV or JSON).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "explanation.h"
 #include "options.h"
 
 namespace duvrel::cli {
 
-// How a field came out.
-struct Cell {
-  enum class Kind {
-    kValue,   // its text or JSON value was appended
-    kAbsent,  // the field does not apply (nothing appended): "-" in text, null in JSON
-    kFault,   // computing it raised an error of its own (nothing appended): fault
-  };
-  Kind kind = Kind::kValue;
-  Failure fault;
+// One named part of a record, as JSON names it.
+struct Part {
+  enum class Kind { kNull, kBool, kInteger, kString };
+  std::string_view key;
+  Kind kind = Kind::kNull;
+  int64_t integer = 0;  // kInteger; kBool as 0 or 1
+  std::string text;     // kString
 };
 
-// Appends the field of a value that was read (no WholeFailure()) to out, as
-// text or as a JSON value, and tells in cell how it came out. For binary64 0.1:
-//   decimal      0.1
-//   hex          3FB999999999999A
-//   binary       0011 1111 1011 1001 ... 1010 (no blank at the end)
-//   class        normal
-//   sign         0 (+)                          JSON 0
-//   exponent     1019 (bias 1023, unbiased -4)  JSON {"field":1019,"bias":1023,"unbiased":-4}
-//   significand  1.1001...1010 (implicit 1)
-//                JSON {"integer_bit":1,"implicit":true,"fraction":"1001...1010"}
-//   exact        0.1000000000000000055511151231257827021181583404541015625
-//   shortest     0.1
-//   hexfloat     0x1.999999999999ap-4
-//   ulp          0x1p-56 (1.3877787807814457e-17)
-//                JSON {"hex":"3C70000000000000","hexfloat":"0x1p-56",
-//                      "shortest":"1.3877787807814457e-17"}
-//   next_up      3FB999999999999B (0.10000000000000002)
-//                JSON {"hex":"3FB999999999999B","shortest":"0.10000000000000002"}
-//   reading      same (or differs)
-//   reading_ulps 0 (1, -1, ...)                 JSON a number
-// and the other comparison fields alike; texts are JSON strings.
-void RenderField(Field field, const Explanation& e, bool json, std::string& out, Cell& cell);
+// The content of one field. Its objects are meant to be reused from one value
+// to the next, so that their strings keep their buffers.
+struct FieldValue {
+  enum class Kind {
+    kAbsent,   // the field does not apply: "-" in TSV, null in JSON, no line
+    kFailure,  // computing it raised an error of its own: failure
+    kText,     // text
+    kInteger,  // integer
+    kRecord,   // parts[0 .. part_count)
+  };
+  Kind kind = Kind::kAbsent;
+  std::string text;
+  int64_t integer = 0;
+  Failure failure;
+  std::array<Part, 3> parts;
+  int part_count = 0;
+
+  void SetText(std::string_view t) {
+    kind = Kind::kText;
+    text.assign(t);
+  }
+  // Starts a record; Add* then append its parts in order.
+  void StartRecord() {
+    kind = Kind::kRecord;
+    part_count = 0;
+  }
+  Part& AddPart(std::string_view key, Part::Kind part_kind) {
+    Part& p = parts[static_cast<std::size_t>(part_count++)];
+    p.key = key;
+    p.kind = part_kind;
+    return p;
+  }
+  void AddString(std::string_view key, std::string_view s) {
+    AddPart(key, Part::Kind::kString).text.assign(s);
+  }
+  void AddInteger(std::string_view key, int64_t n) {
+    AddPart(key, Part::Kind::kInteger).integer = n;
+  }
+  void AddBool(std::string_view key, bool b) { AddPart(key, Part::Kind::kBool).integer = b; }
+  void AddNull(std::string_view key) { AddPart(key, Part::Kind::kNull); }
+};
+
+// Computes the field of a value that was read (no WholeFailure()). For
+// binary64 0.1:
+//   decimal      text "0.1"
+//   hex          text "3FB999999999999A"
+//   binary       text "0011 1111 1011 1001 ... 1010" (no blank at the end)
+//   class        text "normal"
+//   sign         integer 0
+//   exponent     record field 1019, bias 1023, unbiased -4 (null: the field
+//                of all ones)
+//   significand  record integer_bit 1, implicit true, fraction "1001...1010"
+//   exact        text "0.1000000000000000055511151231257827021181583404541015625"
+//   shortest     text "0.1"
+//   hexfloat     text "0x1.999999999999ap-4"
+//   ulp          record hex "3C70000000000000", hexfloat "0x1p-56",
+//                shortest "1.3877787807814457e-17"
+//   next_up      record hex "3FB999999999999B", shortest "0.10000000000000002"
+//                (null where the value has no shortest text)
+//   reading      text "same" or "differs"
+//   reading_ulps integer 0 (1, -1, ...)
+// and the other comparison fields alike.
+void ComputeField(Field field, const Explanation& e, FieldValue& value);
 
 }  // namespace duvrel::cli

@@ -1,6 +1,8 @@
 #include "report.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 
 #include "duvrel/float_format.h"
 #include "fields.h"
@@ -31,6 +33,124 @@ void AppendJsonFailure(std::string& out, const Failure& f) {
   AppendJsonString(out, f.kind);
   out += ",\"message\":";
   AppendJsonString(out, f.message);
+  out += '}';
+}
+
+void AppendInt(std::string& out, int64_t n) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
+// A field on one line, as the aligned output and TSV show it:
+//   sign         0 (+)
+//   exponent     1019 (bias 1023, unbiased -4)
+//   significand  1.1001...1010 (implicit 1)
+//   ulp          0x1p-56 (1.3877787807814457e-17)
+//   next_up      3FB999999999999B (0.10000000000000002)
+// a failure as its kind, and any other text or integer as it is.
+void AppendText(Field f, const FieldValue& value, std::string& out) {
+  const auto& p = value.parts;
+  switch (value.kind) {
+    case FieldValue::Kind::kAbsent:
+      return;
+    case FieldValue::Kind::kFailure:
+      out += value.failure.kind;
+      return;
+    case FieldValue::Kind::kText:
+      out += value.text;
+      return;
+    case FieldValue::Kind::kInteger:
+      if (f == Field::kSign) {
+        out += value.integer != 0 ? "1 (-)" : "0 (+)";
+      } else {
+        AppendInt(out, value.integer);
+      }
+      return;
+    case FieldValue::Kind::kRecord:
+      break;
+  }
+  switch (f) {
+    case Field::kExponent:
+      AppendInt(out, p[0].integer);
+      out += " (bias ";
+      AppendInt(out, p[1].integer);
+      if (p[2].kind == Part::Kind::kNull) {
+        out += ", all ones: infinity or NaN)";
+      } else {
+        out += ", unbiased ";
+        AppendInt(out, p[2].integer);
+        out += ')';
+      }
+      return;
+    case Field::kSignificand: {
+      const char integer = p[0].integer != 0 ? '1' : '0';
+      out += integer;
+      out += '.';
+      out += p[2].text;
+      out += p[1].integer != 0 ? " (implicit " : " (explicit ";
+      out += integer;
+      out += ')';
+      return;
+    }
+    case Field::kUlp:
+      out += p[1].text;
+      out += " (";
+      out += p[2].text;
+      out += ')';
+      return;
+    default:  // a value of the format: its pattern and its shortest text
+      out += p[0].text;
+      if (p[1].kind == Part::Kind::kString) {
+        out += " (";
+        out += p[1].text;
+        out += ')';
+      }
+      return;
+  }
+}
+
+void AppendJson(const FieldValue& value, std::string& out) {
+  switch (value.kind) {
+    case FieldValue::Kind::kAbsent:
+      out += "null";
+      return;
+    case FieldValue::Kind::kFailure:
+      out += "{\"error\":";
+      AppendJsonFailure(out, value.failure);
+      out += '}';
+      return;
+    case FieldValue::Kind::kText:
+      AppendJsonString(out, value.text);
+      return;
+    case FieldValue::Kind::kInteger:
+      AppendInt(out, value.integer);
+      return;
+    case FieldValue::Kind::kRecord:
+      break;
+  }
+  out += '{';
+  for (int i = 0; i < value.part_count; ++i) {
+    const Part& part = value.parts[static_cast<std::size_t>(i)];
+    if (i > 0) out += ',';
+    out += '"';
+    out += part.key;
+    out += "\":";
+    switch (part.kind) {
+      case Part::Kind::kNull:
+        out += "null";
+        break;
+      case Part::Kind::kBool:
+        out += part.integer != 0 ? "true" : "false";
+        break;
+      case Part::Kind::kInteger:
+        AppendInt(out, part.integer);
+        break;
+      case Part::Kind::kString:
+        AppendJsonString(out, part.text);
+        break;
+    }
+  }
   out += '}';
 }
 
@@ -71,7 +191,17 @@ Reporter::Reporter(const Options& options) : options_(options) {
 bool Reporter::Write(const Explanation& e, std::string& out, std::string& errors) {
   failed_ = false;
   errors_ = &errors;
-  if (const auto& failure = e.WholeFailure()) Fail(*failure);
+  if (const auto& failure = e.WholeFailure()) {
+    Fail(*failure);
+  } else {
+    // Each field once, whatever the form; a field's own failure is reported
+    // in the order of the fields.
+    values_.resize(options_.fields.size());
+    for (std::size_t i = 0; i < options_.fields.size(); ++i) {
+      ComputeField(options_.fields[i], e, values_[i]);
+      if (values_[i].kind == FieldValue::Kind::kFailure) Fail(values_[i].failure);
+    }
+  }
   switch (options_.form) {
     case OutputForm::kHuman:
       WriteHuman(e, out);
@@ -120,47 +250,26 @@ void Reporter::WriteHuman(const Explanation& e, std::string& out) {
     out += '\n';
     return;
   }
-  for (const Field f : options_.fields) {
-    if (AgreesWithReference(f, e)) continue;
-    const std::size_t line_start = out.size();
+  for (std::size_t i = 0; i < options_.fields.size(); ++i) {
+    const Field f = options_.fields[i];
+    const FieldValue& value = values_[i];
+    if (value.kind == FieldValue::Kind::kAbsent || AgreesWithReference(f, e)) continue;
     Label(FieldName(f), out);
-    RenderField(f, e, false, out, cell_);
-    switch (cell_.kind) {
-      case Cell::Kind::kValue:
-        break;
-      case Cell::Kind::kAbsent:
-        out.resize(line_start);  // no line for it
-        continue;
-      case Cell::Kind::kFault:
-        out += cell_.fault.kind;
-        Fail(cell_.fault);
-        break;
-    }
+    AppendText(f, value, out);
     out += '\n';
   }
 }
 
 void Reporter::WriteFields(const Explanation& e, std::string& out) {
   const auto& failure = e.WholeFailure();
-  bool first = true;
-  for (const Field f : options_.fields) {
-    if (!first) out += '\t';
-    first = false;
+  for (std::size_t i = 0; i < options_.fields.size(); ++i) {
+    if (i > 0) out += '\t';
     if (failure) {
       out += failure->kind;
-      continue;
-    }
-    RenderField(f, e, false, out, cell_);
-    switch (cell_.kind) {
-      case Cell::Kind::kValue:
-        break;
-      case Cell::Kind::kAbsent:
-        out += '-';
-        break;
-      case Cell::Kind::kFault:
-        out += cell_.fault.kind;
-        Fail(cell_.fault);
-        break;
+    } else if (values_[i].kind == FieldValue::Kind::kAbsent) {
+      out += '-';
+    } else {
+      AppendText(options_.fields[i], values_[i], out);
     }
   }
   out += '\n';
@@ -185,24 +294,11 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
     out += "}\n";
     return;
   }
-  for (const Field f : options_.fields) {
+  for (std::size_t i = 0; i < options_.fields.size(); ++i) {
     out += ",\"";
-    out += FieldName(f);
+    out += FieldName(options_.fields[i]);
     out += "\":";
-    RenderField(f, e, true, out, cell_);
-    switch (cell_.kind) {
-      case Cell::Kind::kValue:
-        break;
-      case Cell::Kind::kAbsent:
-        out += "null";
-        break;
-      case Cell::Kind::kFault:
-        out += "{\"error\":";
-        AppendJsonFailure(out, cell_.fault);
-        out += '}';
-        Fail(cell_.fault);
-        break;
-    }
+    AppendJson(values_[i], out);
   }
   out += "}\n";
 }

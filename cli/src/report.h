@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "explanation.h"
 #include "fields.h"
@@ -41,8 +42,8 @@ class Reporter {
   std::size_t label_width_ = 0;
   bool first_block_ = true;
   bool failed_ = false;
-  std::string* errors_ = nullptr;  // where Write() puts the error lines
-  Cell cell_;
+  std::string* errors_ = nullptr;   // where Write() puts the error lines
+  std::vector<FieldValue> values_;  // the fields of the current value
 };
 
 // The error line for standard error: "duvrel-cli: KIND: message\n".
