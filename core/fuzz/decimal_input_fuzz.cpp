@@ -5,7 +5,8 @@
 // Properties: a rejected text gives the conversion error quoting the whole
 // text; moving blanks and signs around as the syntax allows changes nothing
 // (and "-" negates exactly); on x86 the wide value, the rejections and the
-// stored bits agree with the hardware x87 unit.
+// stored bits agree with the hardware x87 unit. The hex-float reader takes the
+// same text in the 80-bit format, where blanks around it decide nothing either.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
+#include "duvrel/value_facts.h"
 #include "duvrel/value_register.h"
 #include "fuzz_check.h"
 #include "x87_decimal_reference.h"
@@ -40,6 +42,18 @@ std::optional<Extended> Read(const std::string& text, char mark) {
   }
 }
 
+// The 80-bit pattern that the hex-float reader makes of a text, "nullopt" or
+// "EOverflow".
+std::string HexFloatOutcome(const std::string& text) {
+  try {
+    const std::optional<duvrel::StoredValue> v =
+        duvrel::ReadHexFloatOrSpecial(text, duvrel::FloatFormat::kExtended);
+    return v ? duvrel::HexView(*v) : "nullopt";
+  } catch (const duvrel::EOverflow&) {
+    return "EOverflow";
+  }
+}
+
 void ExpectSame(const std::string& text, const std::string& variant,
                 const std::optional<Extended>& want, char mark) {
   const std::optional<Extended> got = Read(variant, mark);
@@ -59,6 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Blanks around the text never decide anything.
   ExpectSame(text, "  " + text + " ", value, mark);
+  const std::string hex_float = HexFloatOutcome(text);
+  if (HexFloatOutcome("  " + text + " ") != hex_float) {
+    Fail("\"%s\" reads as hex-float %s but not with blanks around it", Escaped(text).c_str(),
+         hex_float.c_str());
+  }
 
   if (value) {
     const size_t first = text.find_first_not_of(' ');
