@@ -2,10 +2,14 @@
 // line, answers each VALUE (or each line of standard input) and reports
 // errors; the answers themselves are made by the library beside this file.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -84,6 +88,22 @@ bool InputWouldWait() {
   return ::poll(&p, 1, 0) == 0;
 }
 
+// The width to which the default output's lines are broken: the terminal's,
+// else COLUMNS, else 80; 0 (no breaking) when standard output is not a
+// terminal, so that a program reading it gets each field on one line.
+std::size_t OutputWidth() {
+  if (::isatty(STDOUT_FILENO) != 1) return 0;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const std::string_view text(columns);
+    std::size_t n = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size() && n > 0) return n;
+  }
+  return 80;
+}
+
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
@@ -98,14 +118,16 @@ int UsageError(std::string_view diagnosis) {
 
 int Run(const duvrel::cli::Options& options) {
   Output output;
-  duvrel::cli::Reporter reporter(options);
+  duvrel::cli::Reporter reporter(options, OutputWidth());
   bool all_succeeded = true;
   std::string errors;
+  std::string where;
+  reporter.Begin(output.Buffer());
 
   const auto answer = [&](std::string_view input) {
     errors.clear();
     all_succeeded &=
-        reporter.Write(duvrel::cli::Explanation(input, options), output.Buffer(), errors);
+        reporter.Write(duvrel::cli::Explanation(input, options), where, output.Buffer(), errors);
     if (!errors.empty()) {
       // On a terminal the answer shows before its error lines.
       if (output.Interactive() && !output.Flush()) return false;
@@ -116,10 +138,16 @@ int Run(const duvrel::cli::Options& options) {
 
   bool completed = true;
   if (!options.values.empty()) {
-    for (const std::string_view value : options.values) {
-      if (!(completed = answer(value))) break;
+    for (const duvrel::cli::ValueArgument& value : options.values) {
+      where = "argument " + std::to_string(value.position);
+      if (!(completed = answer(value.text))) break;
     }
   } else {
+    uint64_t line_number = 0;
+    const auto answer_line = [&](std::string_view line) {
+      where = "line " + std::to_string(++line_number);
+      return answer(line);
+    };
     LineSplitter lines;
     std::vector<char> chunk(1 << 16);
     while (completed) {
@@ -135,10 +163,11 @@ int Run(const duvrel::cli::Options& options) {
         return kFailed;
       }
       if (n == 0) {
-        completed = lines.Finish(answer);
+        completed = lines.Finish(answer_line);
         break;
       }
-      completed = lines.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), answer);
+      completed =
+          lines.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), answer_line);
     }
     if (lines.Overlong()) {
       output.Flush();
@@ -164,10 +193,15 @@ int main(int argc, char** argv) {
     const duvrel::cli::ParsedOptions parsed = duvrel::cli::ParseOptions(args);
     if (!parsed.error.empty()) return UsageError(parsed.error);
     const duvrel::cli::Options& options = parsed.options;
-    if (options.help || options.version) {
-      const std::string text =
-          options.help ? duvrel::cli::HelpText() : std::string("duvrel-cli " DUVREL_VERSION "\n");
-      return WriteAll(STDOUT_FILENO, text) == 0 ? 0 : kFailed;
+    if (options.help || options.version || options.list_fields) {
+      const std::string text = options.help      ? duvrel::cli::HelpText()
+                               : options.version ? std::string("duvrel-cli " DUVREL_VERSION "\n")
+                                                 : duvrel::cli::FieldListText();
+      if (const int error = WriteAll(STDOUT_FILENO, text); error != 0) {
+        if (error != EPIPE) Complain("standard output", std::strerror(error));
+        return kFailed;
+      }
+      return 0;
     }
     if (options.values.empty() && ::isatty(STDIN_FILENO) == 1) {
       return UsageError("no VALUE given, and standard input is a terminal");

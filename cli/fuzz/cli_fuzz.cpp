@@ -5,15 +5,20 @@
 // Input: byte 0 chooses the mode. Odd: an argument list follows, byte 1
 // giving the number of arguments (0 to 7), each ended by a NUL; they go to
 // the option parser, and what is left is the standard input. Even: bytes 1
-// to 5 choose the format, the pattern flag, the output form, up to three
-// steps, the decimal mark and a set of fields, and the rest is the standard
-// input. The stream is fed in chunks of 1 + byte 0 / 2 bytes.
+// to 5 choose the format, the pattern flag and its leniency, the output form,
+// up to three steps, the decimal mark and a set of fields, and the rest is
+// the standard input (decimal texts, hex-floats, infinities and NaNs, or
+// patterns with their prefix and separators). The stream is fed in chunks of
+// 1 + byte 0 / 2 bytes.
 //
 // Properties: no crash, hang or undefined behaviour; one answer per line, in
 // order; a JSON answer is one line of valid JSON (RFC 8259, strings in
 // well-formed UTF-8, as nlohmann/json accepts it); a --fields answer has one
 // cell per field; an answer reports failure exactly when it writes error
-// lines, each of the form "duvrel-cli: KIND: message".
+// lines, each of the form "duvrel-cli: line 1: KIND: message"; no answer
+// and no error line holds a byte that a terminal would act on (a C0 control
+// other than the line feed and the tab, DEL, a C1 control raw or in UTF-8)
+// or a byte that is not UTF-8.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +32,7 @@
 
 #include "explanation.h"
 #include "line_splitter.h"
+#include "utf8.h"
 #include "options.h"
 #include "report.h"
 
@@ -49,12 +55,14 @@ Options ChosenOptions(const uint8_t* b) {
                                               duvrel::FloatFormat::kExtended};
   o.format = kFormats[(b[0] & 3) % 3];
   o.hex_input = (b[0] & 4) != 0;
+  o.lenient = (b[0] & 0x20) != 0;
   constexpr OutputForm kForms[] = {OutputForm::kHuman, OutputForm::kFields, OutputForm::kJson};
   o.form = kForms[((b[0] >> 3) & 3) % 3];
   for (int i = 0; i < (b[1] & 3); ++i) o.steps.push_back(1 + ((b[1] >> (2 + 2 * i)) & 7) % 5);
   constexpr char kMarks[] = {'.', ',', '\'', '_', '/', '#', '~', ':'};
   o.mark = kMarks[b[2] & 7];
-  const uint32_t mask = uint32_t{b[3]} << 8 | uint32_t{b[4]} | uint32_t(b[2] >> 3) << 16;
+  const uint32_t mask = uint32_t{b[3]} << 8 | uint32_t{b[4]} | uint32_t(b[2] >> 3) << 16 |
+                        uint32_t(b[0] >> 6) << 21;
   for (int f = 0; f < duvrel::cli::kFieldCount; ++f) {
     if (mask & (1u << f)) o.fields.push_back(static_cast<Field>(f));
   }
@@ -62,12 +70,27 @@ Options ChosenOptions(const uint8_t* b) {
   return o;
 }
 
+void CheckVisible(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if ((b < 0x20 && b != '\n' && b != '\t') || b == 0x7F) Fail("control byte in the output", text);
+    const std::size_t n = duvrel::cli::WellFormedLength(text.substr(i));
+    if (n == 0) Fail("byte that is not UTF-8 in the output", text);
+    if (duvrel::cli::IsC1Control(duvrel::cli::DecodeUtf8(text.substr(i), n))) {
+      Fail("C1 control in the output", text);
+    }
+    i += n;
+  }
+}
+
 void CheckErrors(std::string_view errors) {
+  CheckVisible(errors);
   while (!errors.empty()) {
     const std::size_t end = errors.find('\n');
     if (end == std::string_view::npos) Fail("error text without a line end", errors);
     const std::string_view line = errors.substr(0, end);
-    if (!line.starts_with("duvrel-cli: E") || line.find(": ", 12) == std::string_view::npos) {
+    if (!line.starts_with("duvrel-cli: line 1: E") ||
+        line.find(": ", 20) == std::string_view::npos) {
       Fail("malformed error line", line);
     }
     errors.remove_prefix(end + 1);
@@ -75,6 +98,7 @@ void CheckErrors(std::string_view errors) {
 }
 
 void CheckAnswer(const Options& o, std::string_view answer) {
+  CheckVisible(answer);
   switch (o.form) {
     case OutputForm::kJson:
       if (answer.empty() || answer.back() != '\n' || answer.find('\n') != answer.size() - 1) {
@@ -106,7 +130,8 @@ void RunLines(const Options& o, std::string_view stream, std::size_t chunk) {
   const auto answer = [&](std::string_view line) {
     out.clear();
     errors.clear();
-    const bool succeeded = reporter.Write(duvrel::cli::Explanation(line, o), out, errors);
+    const bool succeeded =
+        reporter.Write(duvrel::cli::Explanation(line, o), "line 1", out, errors);
     if (succeeded != errors.empty()) Fail("success and error lines disagree", out);
     CheckErrors(errors);
     CheckAnswer(o, out);
@@ -145,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!parsed.error.empty()) return 0;
   const Options& o = parsed.options;
   if (o.help || o.version) return 0;
-  for (const std::string_view value : o.values) RunLines(o, value, value.size() + 1);
+  for (const auto& value : o.values) RunLines(o, value.text, value.text.size() + 1);
   if (o.values.empty()) RunLines(o, bytes.substr(std::min(at, size)), chunk);
   return 0;
 }

@@ -3,23 +3,69 @@
 #include "duvrel/decimal_input.h"
 #include "duvrel/errors.h"
 #include "duvrel/value_facts.h"
+#include "pattern.h"
 
 namespace duvrel::cli {
 
-Failure ToFailure(const Exception& e) { return {e.ClassName(), e.Message()}; }
+Failure ToFailure(const Exception& e, std::string_view input) {
+  Failure f{e.ClassName(), e.Message()};
+  // The conversion error's message is the string table's text with the input
+  // in place of its "%s".
+  const std::size_t at = LoadResString(string_id::kInvalidFloat).find("%s");
+  if (dynamic_cast<const EConvertError*>(&e) != nullptr && at != std::string_view::npos &&
+      f.message.size() >= at + input.size() && f.message.compare(at, input.size(), input) == 0) {
+    f.quote_begin = at;
+    f.quote_length = input.size();
+  }
+  return f;
+}
+
+namespace {
+
+// Called while the x87 program's rejection is being handled: the texts that
+// a correctly rounding reader (strtod) takes though the x87 program's reader
+// does not, as this program prints them. Hex-floats, infinities and NaNs;
+// and decimal texts of good syntax that the x87 reader refuses for its own
+// limits (its digits overflow the wide format after some 4,933 of them, as
+// in the exact text of many 80-bit values), as long as their value is in the
+// format's range. Any other text keeps the x87 reader's rejection.
+StoredValue ReadWhatTheX87Rejects(std::string_view input, const Options& options) {
+  if (const std::optional<StoredValue> other = ReadHexFloatOrSpecial(input, options.format)) {
+    return *other;
+  }
+  if (const std::optional<DecimalNumber> number = ParseDecimalText(input, options.mark)) {
+    const StoredValue v = ReadCorrectlyRounded(*number, options.format);
+    if (Classify(v) != ValueClass::kInfinity) return v;
+  }
+  throw;
+}
+
+}  // namespace
 
 Explanation::Explanation(std::string_view input, const Options& options)
     : input_(input), options_(options) {
   try {
-    if (options.hex_input) {
+    if (options.hex_input && options.lenient) {
       read_ = DecodeHexPattern(input, options.format);
+    } else if (options.hex_input) {
+      ReadResult r = ReadPattern(input, options.format);
+      if (Failure* f = std::get_if<Failure>(&r)) {
+        failure_ = std::move(*f);
+        return;
+      }
+      read_ = std::get<StoredValue>(r);
     } else {
-      read_ = StoreValue(TextToExtended(input, options.mark), options.format);
+      try {
+        read_ = StoreValue(TextToExtended(input, options.mark), options.format);
+      } catch (const EConvertError&) {
+        read_ = ReadWhatTheX87Rejects(input, options);
+        x87_rejects_ = true;
+      }
     }
     value_ = read_;
     for (const int32_t code : options.steps) StepValue(code, value_);
   } catch (const Exception& e) {
-    failure_ = ToFailure(e);
+    failure_ = ToFailure(e, input);
   }
 }
 

@@ -4,6 +4,7 @@
 // rounding per step.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +16,20 @@
 
 namespace duvrel::cli {
 
-// An error of the value core: its kind's name and its message from the
-// string table.
+// An error: its kind's name ("EOverflow", ...) and its message, from the
+// value core's string table or in its style. A message may quote the input:
+// then message[quote_begin, quote_begin + quote_length) is the input as it
+// was given, which a message for a terminal shows made visible and
+// shortened.
 struct Failure {
   std::string kind;
   std::string message;
+  std::size_t quote_begin = 0;
+  std::size_t quote_length = 0;
 };
+
+// A value read from its text, or why it could not be.
+using ReadResult = std::variant<StoredValue, Failure>;
 
 class Explanation {
  public:
@@ -39,8 +48,13 @@ class Explanation {
   StoredValue Value() const { return value_; }
 
   // For a decimal input: the correctly rounded reading of the text in the
-  // format (before any step), to compare with the x87 reading.
-  bool HasReading() const { return !options_.hex_input && !failure_; }
+  // format (before any step), to compare with the x87 reading. A hex-float,
+  // an infinity, a NaN, or a decimal text beyond the x87 reader's own limits
+  // (more digits than its wide accumulator holds) is read correctly rounded
+  // alone, as the x87 program's reader takes no such text: then there is
+  // nothing to compare.
+  bool HasReading() const { return !options_.hex_input && !failure_ && !x87_rejects_; }
+  bool X87ReaderRejects() const { return x87_rejects_; }
   StoredValue X87Reading() const { return read_; }
   StoredValue CorrectReading() const;
 
@@ -53,13 +67,15 @@ class Explanation {
   std::string_view input_;
   const Options& options_;
   std::optional<Failure> failure_;
+  bool x87_rejects_ = false;
   StoredValue read_;
   StoredValue value_;
   mutable std::optional<StoredValue> correct_reading_;
   mutable std::optional<std::variant<StoredValue, Failure>> single_rounding_;
 };
 
-// The failure an exception of the value core stands for.
-Failure ToFailure(const Exception& e);
+// The failure an exception of the value core stands for. A conversion error
+// quotes input, the text it was raised for.
+Failure ToFailure(const Exception& e, std::string_view input = {});
 
 }  // namespace duvrel::cli

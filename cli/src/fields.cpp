@@ -106,11 +106,43 @@ void SameOrDiffers(FieldValue& value, StoredValue x87, StoredValue reference) {
   value.SetText(x87 == reference ? "same" : "differs");
 }
 
+// The stored fields apart: sign, exponent, the explicit integer bit where
+// the format stores one, fraction.
+void Bits(std::string& out, StoredValue v) {
+  const FormatInfo info = Info(v.Format());
+  const StoredFields f = Fields(v);
+  out.clear();
+  out += f.sign ? '1' : '0';
+  out += ' ';
+  for (int i = info.exponent_bits - 1; i >= 0; --i) out += ((f.exponent >> i) & 1) ? '1' : '0';
+  out += ' ';
+  if (info.explicit_integer_bit) {
+    out += f.integer_bit ? '1' : '0';
+    out += ' ';
+  }
+  for (int i = info.fraction_bits - 1; i >= 0; --i) out += ((f.fraction >> i) & 1) ? '1' : '0';
+}
+
 }  // namespace
 
 void ComputeField(Field field, const Explanation& e, FieldValue& value) {
   const StoredValue v = e.Value();
   switch (field) {
+    case Field::kInput:
+      value.SetText(e.Input());
+      return;
+    case Field::kType:
+      value.SetText(Info(e.Settings().format).name);
+      return;
+    case Field::kSteps:
+      value.kind = FieldValue::Kind::kList;
+      value.items.clear();
+      for (const int32_t code : e.Settings().steps) value.items.push_back(StepName(code));
+      return;
+    case Field::kBits:
+      value.kind = FieldValue::Kind::kText;
+      Bits(value.text, v);
+      return;
     case Field::kDecimal:
       try {
         value.SetText(DecimalText(v, e.Settings().mark));
@@ -161,7 +193,9 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
     case Field::kReading:
     case Field::kCorrectReading:
     case Field::kReadingUlps:
-      if (!e.HasReading()) {
+      if (field == Field::kReading && e.X87ReaderRejects()) {
+        value.SetText("rejected");
+      } else if (!e.HasReading()) {
         value.kind = FieldValue::Kind::kAbsent;
       } else if (field == Field::kReading) {
         SameOrDiffers(value, e.X87Reading(), e.CorrectReading());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "explanation.h"
 #include "options.h"
@@ -30,6 +31,7 @@ struct FieldValue {
     kText,     // text
     kInteger,  // integer
     kRecord,   // parts[0 .. part_count)
+    kList,     // items, texts of the program's own
   };
   Kind kind = Kind::kAbsent;
   std::string text;
@@ -37,6 +39,7 @@ struct FieldValue {
   Failure failure;
   std::array<Part, 3> parts;
   int part_count = 0;
+  std::vector<std::string_view> items;
 
   void SetText(std::string_view t) {
     kind = Kind::kText;
@@ -63,11 +66,17 @@ struct FieldValue {
   void AddNull(std::string_view key) { AddPart(key, Part::Kind::kNull); }
 };
 
-// Computes the field of a value that was read (no WholeFailure()). For
-// binary64 0.1:
+// Computes the field of a value. Only input, type and steps apply to a value
+// that failed whole (WholeFailure()); the others need a value. For binary64
+// 0.1 read from "0.1":
+//   input        text "0.1", as given (the writers make it visible)
+//   type         text "double"
+//   steps        list "+1", "x2" (empty without steps)
 //   decimal      text "0.1"
 //   hex          text "3FB999999999999A"
 //   binary       text "0011 1111 1011 1001 ... 1010" (no blank at the end)
+//   bits         text "0 01111111011 1001...1010": sign, exponent, (the
+//                80-bit format's integer bit,) fraction
 //   class        text "normal"
 //   sign         integer 0
 //   exponent     record field 1019, bias 1023, unbiased -4 (null: the field
@@ -80,7 +89,8 @@ struct FieldValue {
 //                shortest "1.3877787807814457e-17"
 //   next_up      record hex "3FB999999999999B", shortest "0.10000000000000002"
 //                (null where the value has no shortest text)
-//   reading      text "same" or "differs"
+//   reading      text "same" or "differs"; "rejected" for a text that only
+//                the correctly rounding reader takes (a hex-float, inf, nan)
 //   reading_ulps integer 0 (1, -1, ...)
 // and the other comparison fields alike.
 void ComputeField(Field field, const Explanation& e, FieldValue& value);

@@ -9,7 +9,9 @@ namespace duvrel::cli {
 
 // Appends text as a JSON string, quotes included. Well-formed UTF-8 passes
 // through unchanged; '"' and '\' are escaped, the control characters
-// U+0000 to U+001F are written as \b \f \n \r \t or \u00XX. Every byte that
+// U+0000 to U+001F are written as \b \f \n \r \t or \u00XX, and so are DEL
+// and the C1 controls U+0080 to U+009F (\u007f, \u009b), which JSON allows raw
+// but a terminal could act on. Every byte that
 // is not part of a well-formed UTF-8 sequence (a stray continuation byte, a
 // truncated or overlong sequence, an encoded surrogate, anything above
 // U+10FFFF, the bytes C0, C1 and F5 to FF) becomes one U+FFFD:

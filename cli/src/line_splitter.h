@@ -8,10 +8,12 @@
 
 namespace duvrel::cli {
 
-// A line is every byte up to a line feed, which is not part of it; a carriage
-// return, a NUL or any other byte is. Text after the last line feed is a last
-// line of its own; an input that ends with a line feed has no empty line
-// after it.
+// A line is every byte up to a line feed, which is not part of it, nor is a
+// carriage return right before it (or right before the end of the input), so
+// that a file saved on Windows reads as any other; any other carriage return,
+// a NUL or any other byte is part of the line. Text after the last line feed
+// is a last line of its own; an input that ends with a line feed has no empty
+// line after it.
 class LineSplitter {
  public:
   // The longest line held; a longer one is an input error (Overlong()).
@@ -33,11 +35,11 @@ class LineSplitter {
       chunk.remove_prefix(end + 1);
       if (pending_.empty()) {
         if (head.size() > kMaxLine) return Overflow();
-        if (!on_line(head)) return false;
+        if (!on_line(WithoutReturn(head))) return false;
       } else {
         if (pending_.size() + head.size() > kMaxLine) return Overflow();
         pending_.append(head);
-        const bool go_on = on_line(std::string_view(pending_));
+        const bool go_on = on_line(WithoutReturn(pending_));
         pending_.clear();
         if (!go_on) return false;
       }
@@ -49,7 +51,7 @@ class LineSplitter {
   template <typename OnLine>
   bool Finish(OnLine&& on_line) {
     if (pending_.empty()) return true;
-    const bool go_on = on_line(std::string_view(pending_));
+    const bool go_on = on_line(WithoutReturn(pending_));
     pending_.clear();
     return go_on;
   }
@@ -57,6 +59,11 @@ class LineSplitter {
   bool Overlong() const { return overlong_; }
 
  private:
+  static std::string_view WithoutReturn(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
   bool Overflow() {
     overlong_ = true;
     return false;

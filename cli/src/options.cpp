@@ -1,9 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
 #include "duvrel/steps.h"
+#include "visible.h"
 
 namespace duvrel::cli {
 
@@ -15,9 +17,13 @@ struct FieldInfo {
 };
 
 constexpr std::array<FieldInfo, kFieldCount> kFields = {{
+    {"input", "the VALUE as given"},
+    {"type", "the format: float, double or extended"},
+    {"steps", "the steps applied, in order, separated by blanks"},
     {"decimal", "the window's text, with 15 significant digits"},
     {"hex", "the pattern, most significant byte first"},
     {"binary", "the bits in groups of four"},
+    {"bits", "the sign, exponent, integer (extended) and fraction bits"},
     {"class", "zero, subnormal, normal, infinity, quiet NaN, ..."},
     {"sign", "the sign bit"},
     {"exponent", "the stored field, its bias and the unbiased exponent"},
@@ -28,7 +34,7 @@ constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"ulp", "the unit in the last place"},
     {"next_up", "the next value towards +infinity"},
     {"next_down", "the next value towards -infinity"},
-    {"reading", "decimal VALUE: 'same' if the x87 reads it as strtod"},
+    {"reading", "decimal VALUE: same or differs from strtod; rejected: no x87 reading"},
     {"correct_reading", "decimal VALUE: the correctly rounded reading"},
     {"reading_ulps", "decimal VALUE: x87 reading minus that one, in ulps"},
     {"double_rounding", "steps: 'same' unless rounding twice changed the result"},
@@ -48,8 +54,16 @@ struct LongOption {
   char short_name;
 };
 
-constexpr std::array<LongOption, 8> kLongOptions = {{
+// Long options without a short one have a code above the ASCII letters.
+constexpr char kLenient = 1;
+constexpr char kHeader = 2;
+constexpr char kListFields = 3;
+
+constexpr std::array<LongOption, 11> kLongOptions = {{
     {"hex", false, 'x'},
+    {"lenient", false, kLenient},
+    {"header", false, kHeader},
+    {"list-fields", false, kListFields},
     {"type", true, 't'},
     {"step", true, 's'},
     {"mark", true, 'm'},
@@ -60,19 +74,17 @@ constexpr std::array<LongOption, 8> kLongOptions = {{
 }};
 
 const LongOption* FindShort(char c) {
+  if (c >= 0 && c < ' ') return nullptr;  // the codes of the long-only options
   for (const LongOption& o : kLongOptions) {
     if (o.short_name == c) return &o;
   }
   return nullptr;
 }
 
+// An argument quoted in a diagnosis: visible and, when huge, shortened.
 std::string Quoted(std::string_view s) {
-  std::string quoted;
-  quoted.reserve(s.size() + 2);
-  quoted += '\'';
-  quoted += s;
-  quoted += '\'';
-  return quoted;
+  bool shortened = false;
+  return "'" + VisibleQuote(s, shortened) + "'";
 }
 
 std::optional<FloatFormat> ParseType(std::string_view s) {
@@ -86,6 +98,9 @@ std::optional<int32_t> ParseStep(std::string_view s) {
   for (int32_t code : kStepCodes) {
     if (StepName(code) == s) return code;
   }
+  // As multiplication and division are written elsewhere.
+  if (s == "×2" || s == "*2") return kStepDouble;
+  if (s == "÷2") return kStepHalve;
   return std::nullopt;
 }
 
@@ -116,7 +131,7 @@ class Parser {
     for (next_ = 0; next_ < args_.size() && error_.empty();) {
       const std::string_view arg = args_[next_++];
       if (options_ended || !IsOptionLike(arg)) {
-        options_.values.push_back(arg);
+        options_.values.push_back({arg, static_cast<int>(next_)});
       } else if (arg == "--") {
         options_ended = true;
       } else if (arg.starts_with("--")) {
@@ -126,7 +141,12 @@ class Parser {
       }
     }
     if (error_.empty() && options_.fields.empty()) {
-      for (int i = 0; i < kFieldCount; ++i) options_.fields.push_back(static_cast<Field>(i));
+      for (int i = kHeaderFieldCount; i < kFieldCount; ++i) {
+        options_.fields.push_back(static_cast<Field>(i));
+      }
+    }
+    if (error_.empty() && options_.header && options_.form != OutputForm::kFields) {
+      error_ = "option '--header' needs '--fields' (and not '--json')";
     }
     return {std::move(options_), std::move(error_)};
   }
@@ -211,6 +231,15 @@ class Parser {
       case 'x':
         options_.hex_input = true;
         return;
+      case kLenient:
+        options_.lenient = true;
+        return;
+      case kHeader:
+        options_.header = true;
+        return;
+      case kListFields:
+        options_.list_fields = true;
+        return;
       case 'j':
         options_.form = OutputForm::kJson;
         return;
@@ -261,8 +290,13 @@ class Parser {
       const std::string_view name = list.substr(0, comma);
       const auto field = FieldByName(name);
       if (!field) {
-        error_ = "unknown field " + Quoted(name) + " in " + display +
-                 " (see duvrel-cli --help for the list)";
+        error_ =
+            "unknown field " + Quoted(name) + " in " + display + " (see duvrel-cli --list-fields)";
+        return;
+      }
+      if (std::find(options_.fields.begin(), options_.fields.end(), *field) !=
+          options_.fields.end()) {
+        error_ = "field " + Quoted(name) + " named twice in " + display;
         return;
       }
       options_.fields.push_back(*field);
@@ -279,7 +313,9 @@ class Parser {
 
 }  // namespace
 
-std::string_view FieldName(Field f) { return kFields[static_cast<int>(f)].name; }
+std::string_view FieldName(Field f) { return kFields[static_cast<std::size_t>(f)].name; }
+
+std::string_view FieldHelp(Field f) { return kFields[static_cast<std::size_t>(f)].help; }
 
 std::string_view StepName(int32_t code) {
   switch (code) {
@@ -312,17 +348,26 @@ std::string HelpText() {
       "and how the x87 unit reads and steps it.\n"
       "With no VALUE, read one VALUE per line from standard input.\n"
       "\n"
+      "A VALUE is a decimal text, a C hex-float literal (0x1.8p+1), inf, infinity\n"
+      "or nan with an optional sign, or with --hex a bit pattern.\n"
+      "\n"
       "  -x, --hex          VALUEs are bit patterns in hexadecimal, most significant\n"
-      "                     byte first (padded with 0 on the right, cut when longer)\n"
+      "                     digit first, with an optional 0x and blanks or '_'\n"
+      "                     between digits (padded with 0 on the right)\n"
+      "      --lenient      with --hex: decode any text as the window does (pairs of\n"
+      "                     digits, anything else read as 0, cut when longer)\n"
       "  -t, --type=TYPE    double (binary64, the default), float (binary32) or\n"
       "                     extended (the x87 80-bit format)\n"
-      "  -s, --step=OP      after reading, apply OP: +1, -1, x2, /2 or -x;\n"
-      "                     repeat the option for several steps, applied in order\n"
+      "  -s, --step=OP      after reading, apply OP: +1, -1, x2 (also *2, ×2),\n"
+      "                     /2 (also ÷2) or -x; repeat the option for several\n"
+      "                     steps, applied in order\n"
       "  -m, --mark=C       the decimal mark of decimal VALUEs and of the decimal\n"
       "                     field (default '.'; never taken from the locale)\n"
       "  -f, --fields=LIST  print only the fields of the comma-separated LIST,\n"
       "                     tab-separated, one line per VALUE\n"
+      "      --header       with --fields: first a line of the field names\n"
       "  -j, --json         print one JSON object per VALUE (JSON Lines)\n"
+      "      --list-fields  list the fields and exit\n"
       "  -h, --help         show this help and exit\n"
       "  -V, --version      show the version and exit\n"
       "\n"
@@ -330,17 +375,24 @@ std::string HelpText() {
       "other VALUE that begins with '-'.\n"
       "\n"
       "Fields ('-' where a field does not apply):\n";
+  text += FieldListText("  ");
+  text +=
+      "\n"
+      "Errors are reported on standard error as 'duvrel-cli: WHERE: KIND: message',\n"
+      "WHERE being the VALUE's argument or line.\n"
+      "Exit status: 0 if every VALUE succeeded, 1 if any failed, 2 for a usage error.\n";
+  return text;
+}
+
+std::string FieldListText(std::string_view indent) {
+  std::string text;
   for (const FieldInfo& f : kFields) {
-    text += "  ";
+    text += indent;
     text += f.name;
     text.append(17 - f.name.size(), ' ');
     text += f.help;
     text += '\n';
   }
-  text +=
-      "\n"
-      "Errors are reported on standard error as 'duvrel-cli: KIND: message'.\n"
-      "Exit status: 0 if every VALUE succeeded, 1 if any failed, 2 for a usage error.\n";
   return text;
 }
 

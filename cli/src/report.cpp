@@ -7,26 +7,11 @@
 #include "duvrel/float_format.h"
 #include "fields.h"
 #include "json.h"
+#include "visible.h"
 
 namespace duvrel::cli {
 
 namespace {
-
-// Control bytes in the echoed input would break the block's layout: they are
-// shown as \xNN, other bytes as they are.
-void AppendVisible(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      out += "\\x";
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0xF]);
-    } else {
-      out.push_back(c);
-    }
-  }
-}
 
 void AppendJsonFailure(std::string& out, const Failure& f) {
   out += "{\"kind\":";
@@ -58,7 +43,13 @@ void AppendText(Field f, const FieldValue& value, std::string& out) {
       out += value.failure.kind;
       return;
     case FieldValue::Kind::kText:
-      out += value.text;
+      AppendVisible(out, value.text);
+      return;
+    case FieldValue::Kind::kList:
+      for (std::size_t i = 0; i < value.items.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += value.items[i];
+      }
       return;
     case FieldValue::Kind::kInteger:
       if (f == Field::kSign) {
@@ -126,6 +117,14 @@ void AppendJson(const FieldValue& value, std::string& out) {
     case FieldValue::Kind::kInteger:
       AppendInt(out, value.integer);
       return;
+    case FieldValue::Kind::kList:
+      out += '[';
+      for (std::size_t i = 0; i < value.items.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendJsonString(out, value.items[i]);
+      }
+      out += ']';
+      return;
     case FieldValue::Kind::kRecord:
       break;
   }
@@ -154,6 +153,8 @@ void AppendJson(const FieldValue& value, std::string& out) {
   out += '}';
 }
 
+bool IsHeaderField(Field f) { return static_cast<int>(f) < kHeaderFieldCount; }
+
 // In the default output, the details of a comparison are left out when its
 // verdict is "same": the reference is then the value shown above.
 bool AgreesWithReference(Field f, const Explanation& e) {
@@ -174,33 +175,64 @@ bool AgreesWithReference(Field f, const Explanation& e) {
 
 }  // namespace
 
-void AppendErrorLine(std::string& errors, const Failure& f) {
+void AppendErrorLine(std::string& errors, std::string_view where, const Failure& f) {
   errors += "duvrel-cli: ";
+  if (!where.empty()) {
+    errors += where;
+    errors += ": ";
+  }
   errors += f.kind;
   errors += ": ";
-  errors += f.message;
+  const std::string_view message = f.message;
+  const std::size_t end = f.quote_begin + f.quote_length;
+  if (f.quote_length == 0 || end > message.size()) {
+    AppendVisible(errors, message);
+    errors += '\n';
+    return;
+  }
+  bool shortened = false;
+  AppendVisible(errors, message.substr(0, f.quote_begin));
+  errors += VisibleQuote(message.substr(f.quote_begin, f.quote_length), shortened);
+  AppendVisible(errors, message.substr(end));
+  if (shortened) {
+    errors += " (";
+    AppendInt(errors, static_cast<int64_t>(f.quote_length));
+    errors += " bytes)";
+  }
   errors += '\n';
 }
 
-Reporter::Reporter(const Options& options) : options_(options) {
+Reporter::Reporter(const Options& options, std::size_t width) : options_(options), width_(width) {
   label_width_ = std::string_view("steps").size();
   for (const Field f : options.fields) label_width_ = std::max(label_width_, FieldName(f).size());
   label_width_ += 2;
 }
 
-bool Reporter::Write(const Explanation& e, std::string& out, std::string& errors) {
+void Reporter::Begin(std::string& out) const {
+  if (!options_.header || options_.form != OutputForm::kFields) return;
+  for (std::size_t i = 0; i < options_.fields.size(); ++i) {
+    if (i > 0) out += '\t';
+    out += FieldName(options_.fields[i]);
+  }
+  out += '\n';
+}
+
+bool Reporter::Write(const Explanation& e, std::string_view where, std::string& out,
+                     std::string& errors) {
   failed_ = false;
   errors_ = &errors;
-  if (const auto& failure = e.WholeFailure()) {
-    Fail(*failure);
-  } else {
-    // Each field once, whatever the form; a field's own failure is reported
-    // in the order of the fields.
-    values_.resize(options_.fields.size());
-    for (std::size_t i = 0; i < options_.fields.size(); ++i) {
-      ComputeField(options_.fields[i], e, values_[i]);
-      if (values_[i].kind == FieldValue::Kind::kFailure) Fail(values_[i].failure);
-    }
+  where_ = where;
+  const auto& failure = e.WholeFailure();
+  if (failure) Fail(*failure);
+  // Each field once, whatever the form; a field's own failure is reported in
+  // the order of the fields. A value that failed whole has only the header
+  // fields.
+  values_.resize(options_.fields.size());
+  for (std::size_t i = 0; i < options_.fields.size(); ++i) {
+    const Field f = options_.fields[i];
+    if (failure && !IsHeaderField(f)) continue;
+    ComputeField(f, e, values_[i]);
+    if (values_[i].kind == FieldValue::Kind::kFailure) Fail(values_[i].failure);
   }
   switch (options_.form) {
     case OutputForm::kHuman:
@@ -219,44 +251,51 @@ bool Reporter::Write(const Explanation& e, std::string& out, std::string& errors
 
 void Reporter::Fail(const Failure& f) {
   failed_ = true;
-  AppendErrorLine(*errors_, f);
+  AppendErrorLine(*errors_, where_, f);
 }
 
-void Reporter::Label(std::string_view name, std::string& out) const {
-  out += name;
-  out.append(label_width_ - name.size(), ' ');
+void Reporter::Line(std::string_view label, std::string& out) {
+  out += label;
+  out.append(label_width_ - label.size(), ' ');
+  if (width_ == 0) {
+    out += line_;
+  } else {
+    AppendWrapped(out, line_, label_width_, width_);
+  }
+  out += '\n';
 }
 
 void Reporter::WriteHuman(const Explanation& e, std::string& out) {
   if (!first_block_) out += '\n';
   first_block_ = false;
-  Label("input", out);
-  AppendVisible(out, e.Input());
-  out += '\n';
-  Label("type", out);
-  out += Info(options_.format).name;
-  out += options_.hex_input ? " (pattern)\n" : " (decimal text)\n";
+  line_.clear();
+  AppendVisible(line_, e.Input());
+  Line("input", out);
+  line_ = Info(options_.format).name;
+  line_ += options_.hex_input ? " (pattern)" : " (decimal text)";
+  Line("type", out);
   if (!options_.steps.empty()) {
-    Label("steps", out);
+    line_.clear();
     for (std::size_t i = 0; i < options_.steps.size(); ++i) {
-      if (i > 0) out += ' ';
-      out += StepName(options_.steps[i]);
+      if (i > 0) line_ += ' ';
+      line_ += StepName(options_.steps[i]);
     }
-    out += '\n';
+    Line("steps", out);
   }
   if (const auto& failure = e.WholeFailure()) {
-    Label("error", out);
-    out += failure->kind;
-    out += '\n';
+    line_ = failure->kind;
+    Line("error", out);
     return;
   }
   for (std::size_t i = 0; i < options_.fields.size(); ++i) {
     const Field f = options_.fields[i];
     const FieldValue& value = values_[i];
-    if (value.kind == FieldValue::Kind::kAbsent || AgreesWithReference(f, e)) continue;
-    Label(FieldName(f), out);
-    AppendText(f, value, out);
-    out += '\n';
+    if (IsHeaderField(f) || value.kind == FieldValue::Kind::kAbsent || AgreesWithReference(f, e)) {
+      continue;
+    }
+    line_.clear();
+    AppendText(f, value, line_);
+    Line(FieldName(f), out);
   }
 }
 
@@ -264,12 +303,13 @@ void Reporter::WriteFields(const Explanation& e, std::string& out) {
   const auto& failure = e.WholeFailure();
   for (std::size_t i = 0; i < options_.fields.size(); ++i) {
     if (i > 0) out += '\t';
-    if (failure) {
+    const Field f = options_.fields[i];
+    if (failure && !IsHeaderField(f)) {
       out += failure->kind;
     } else if (values_[i].kind == FieldValue::Kind::kAbsent) {
       out += '-';
     } else {
-      AppendText(options_.fields[i], values_[i], out);
+      AppendText(f, values_[i], out);
     }
   }
   out += '\n';
@@ -295,8 +335,10 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
     return;
   }
   for (std::size_t i = 0; i < options_.fields.size(); ++i) {
+    const Field f = options_.fields[i];
+    if (IsHeaderField(f)) continue;  // written first, whether chosen or not
     out += ",\"";
-    out += FieldName(options_.fields[i]);
+    out += FieldName(f);
     out += "\":";
     AppendJson(values_[i], out);
   }

@@ -13,40 +13,55 @@ namespace duvrel::cli {
 // A reusable writer: it keeps its scratch space between inputs.
 class Reporter {
  public:
-  explicit Reporter(const Options& options);
+  // width: the terminal's width, to which the default output's lines are
+  // broken; 0 for none (every field on one line).
+  explicit Reporter(const Options& options, std::size_t width = 0);
+
+  // What goes before the first answer: with --header, the TSV line of field
+  // names.
+  void Begin(std::string& out) const;
 
   // Appends the answer for e to out, and to errors one line
-  // "duvrel-cli: KIND: message\n" for the whole failure or for each field
-  // that faulted. Returns true when nothing failed.
+  // "duvrel-cli: WHERE: KIND: message\n" for the whole failure or for each
+  // field that faulted, WHERE naming the input ("line 2", "argument 3";
+  // empty: left out). Returns true when nothing failed.
   //
   // Default form: a block of aligned "label  value" lines (the labels are the
   // field names, after "input", "type" and any "steps"), fields that do not
-  // apply left out, blocks separated by an empty line. --fields: the fields'
-  // texts on one line, separated by tabs, "-" for a field that does not apply,
-  // the error kind for one that faulted or, when the value failed whole, in
-  // every place. --json: one object on one line, keys "input", "type",
-  // "steps", then the fields (null where one does not apply,
-  // {"error":{"kind":..,"message":..}} where one faulted), or "error" alone
-  // in place of the fields when the value failed whole.
-  bool Write(const Explanation& e, std::string& out, std::string& errors);
+  // apply left out, blocks separated by an empty line; text from the input
+  // shown visible (see AppendVisible). --fields: the fields' texts on one
+  // line, separated by tabs, "-" for a field that does not apply, the error
+  // kind for one that faulted or, when the value failed whole, in every
+  // place but input, type and steps. --json: one object on one line, keys
+  // "input", "type", "steps", then the other fields (null where one does not
+  // apply, {"error":{"kind":..,"message":..}} where one faulted), or "error"
+  // alone in place of the fields when the value failed whole.
+  bool Write(const Explanation& e, std::string_view where, std::string& out, std::string& errors);
 
  private:
   void WriteHuman(const Explanation& e, std::string& out);
   void WriteFields(const Explanation& e, std::string& out);
   void WriteJson(const Explanation& e, std::string& out);
-  void Label(std::string_view name, std::string& out) const;
+  // An aligned line of the default output: label, then line_ in the value
+  // column, broken to the width.
+  void Line(std::string_view label, std::string& out);
   // Notes a failure and its error line.
   void Fail(const Failure& f);
 
   const Options& options_;
+  std::size_t width_ = 0;
   std::size_t label_width_ = 0;
   bool first_block_ = true;
   bool failed_ = false;
-  std::string* errors_ = nullptr;   // where Write() puts the error lines
+  std::string* errors_ = nullptr;  // where Write() puts the error lines
+  std::string_view where_;
+  std::string line_;                // a line's value, before it is broken
   std::vector<FieldValue> values_;  // the fields of the current value
 };
 
-// The error line for standard error: "duvrel-cli: KIND: message\n".
-void AppendErrorLine(std::string& errors, const Failure& f);
+// The error line for standard error: "duvrel-cli: WHERE: KIND: message\n",
+// the message made visible and a quoted input shortened to kQuoteLimit
+// characters, with its size in bytes after the message when it was.
+void AppendErrorLine(std::string& errors, std::string_view where, const Failure& f);
 
 }  // namespace duvrel::cli

@@ -33,10 +33,15 @@ TEST_P(CliCase, Runs) {
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
-const std::string kInvalidOp = "duvrel-cli: EInvalidOp: 不正な浮動小数点数演算命令\n";
-const std::string kOverflow = "duvrel-cli: EOverflow: 浮動小数点数のオーバーフロー\n";
-std::string ConvertError(const std::string& text) {
-  return "duvrel-cli: EConvertError: '" + text + "' は浮動小数点数ではありません\n";
+// The error lines, each naming the input by its argument or line.
+std::string InvalidOp(const std::string& where) {
+  return "duvrel-cli: " + where + ": EInvalidOp: 不正な浮動小数点数演算命令\n";
+}
+std::string Overflow(const std::string& where) {
+  return "duvrel-cli: " + where + ": EOverflow: 浮動小数点数のオーバーフロー\n";
+}
+std::string ConvertError(const std::string& where, const std::string& text) {
+  return "duvrel-cli: " + where + ": EConvertError: '" + text + "' は浮動小数点数ではありません\n";
 }
 const std::string kUsage =
     "Usage: duvrel-cli [-x] [-t TYPE] [-s OP]... [-m C] [-f LIST | -j] [VALUE]...\n"
@@ -51,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"--fields", "hex"},
              "0.1\n1e400\nabc\n",
              "3FB999999999999A\nEOverflow\nEConvertError\n",
-             kOverflow + ConvertError("abc"),
+             Overflow("line 2") + ConvertError("line 3", "abc"),
              1},
         Case{"PlusOneRoundsTwice",
              {"--hex", "--step", "+1", "--fields", "hex", "3CA0000000000001"},
@@ -63,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"--hex", "--fields", "decimal", "7FF0000000000001"},
              "",
              "EInvalidOp\n",
-             kInvalidOp,
+             InvalidOp("argument 4"),
              1},
         // The default output: every field that applies, the double rounding
         // of the step and the result one rounding would give.
@@ -77,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
              "hex              3FF0000000000000\n"
              "binary           0011 1111 1111 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
              "0000 0000 0000\n"
+             "bits             0 01111111111 0000000000000000000000000000000000000000000000000000\n"
              "class            normal\n"
              "sign             0 (+)\n"
              "exponent         1023 (bias 1023, unbiased 0)\n"
@@ -113,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
              "type             double (decimal text)\n"
              "steps            x2\n"
              "error            EConvertError\n",
-             kOverflow + ConvertError("abc"),
+             Overflow("argument 3") + ConvertError("argument 4", "abc"),
              1}),
     CaseName);
 
@@ -167,19 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "signalling NaN\t7FF0000000000123\tEInvalidOp\t"
              "1.0000000000000000000000000000000000000000000100100011 (implicit 1)\n",
-             kInvalidOp,
+             InvalidOp("argument 4"),
              1},
         Case{"StepsOnASignallingNaNFail",
              {"-x", "-s", "-x", "-f", "hex,class", "7FF4"},
              "",
              "EInvalidOp\tEInvalidOp\n",
-             kInvalidOp,
+             InvalidOp("argument 6"),
              1},
         Case{"DoublingTheTopBinadeOverflows",
              {"-x", "-s", "x2", "-f", "hex", "7FE", "7FD"},
              "",
              "EOverflow\n7FE0000000000000\n",
-             kOverflow,
+             Overflow("argument 6"),
              1},
         Case{"StepsApplyInOrder",
              {"-s", "x2", "-s", "+1", "-s", "-x", "-s", "/2", "-f", "decimal", "3"},
@@ -217,19 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
             "7F7FFFFF\t3.40282346638529E38\t3.4028235e+38\n"
             "EOverflow\tEOverflow\tEOverflow\n"
             "00000000\t0\t0\n",
-            kOverflow,
+            Overflow("argument 7"),
             1},
         Case{"SignallingNaN",
              {"-t", "float", "-x", "-f", "class,decimal", "7F800001"},
              "",
              "signalling NaN\tEInvalidOp\n",
-             kInvalidOp,
+             InvalidOp("argument 6"),
              1},
         Case{"DoublingOverflows",
              {"-t", "float", "-x", "-s", "x2", "-f", "hex", "7F000000", "7E800000"},
              "",
              "EOverflow\n7F000000\n",
-             kOverflow,
+             Overflow("argument 8"),
              1}),
     CaseName);
 
@@ -250,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"-t", "extended", "-f", "class", "1e4932", "1e4933"},
              "",
              "normal\nEConvertError\n",
-             ConvertError("1e4933"),
+             ConvertError("argument 6", "1e4933"),
              1},
         Case{"LargestFinite",
              {"-t", "extended", "-x", "-f", "class,decimal,hexfloat,next_up",
@@ -274,20 +280,20 @@ INSTANTIATE_TEST_SUITE_P(
              {"-t", "extended", "-x", "-f", "class,decimal,exact", "3FFF4000000000000000"},
              "",
              "unnormal\tEInvalidOp\t0.5\n",
-             kInvalidOp,
+             InvalidOp("argument 6"),
              1},
         Case{"StepOnAnUnnormal",
              {"-t", "extended", "-x", "-s", "+1", "-f", "hex", "3FFF4000000000000000"},
              "",
              "EInvalidOp\n",
-             kInvalidOp,
+             InvalidOp("argument 8"),
              1},
         Case{"PseudoInfinityAndPseudoNaN",
              {"-t", "extended", "-x", "-f", "class,decimal,exact", "7FFF0000000000000000",
               "7FFF4000000000000000"},
              "",
              "pseudo-infinity\tEInvalidOp\t-\npseudo-NaN\tEInvalidOp\t-\n",
-             kInvalidOp + kInvalidOp,
+             InvalidOp("argument 6") + InvalidOp("argument 7"),
              1},
         // The unit loads an 80-bit signalling NaN without a fault and changes
         // its sign; arithmetic on it is invalid.
@@ -307,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"-t", "extended", "-x", "-s", "+1", "-f", "hex", "7FFFA000000000000000"},
              "",
              "EInvalidOp\n",
-             kInvalidOp,
+             InvalidOp("argument 8"),
              1}),
     CaseName);
 
@@ -320,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
              R"({"input":"abc","type":"double","steps":[],"error":{"kind":"EConvertError",)"
              R"("message":"'abc' は浮動小数点数ではありません"}})"
              "\n",
-             ConvertError("abc"),
+             ConvertError("argument 2", "abc"),
              1},
         Case{"FieldFaultAndAbsentField",
              {"--json", "-x", "-f", "hex,decimal,next_up", "7FF0000000000001"},
@@ -329,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
              R"("decimal":{"error":{"kind":"EInvalidOp","message":"不正な浮動小数点数演算命令"}},)"
              R"("next_up":null})"
              "\n",
-             kInvalidOp,
+             InvalidOp("argument 5"),
              1},
         // The reading is compared before the steps; their results after.
         Case{"StructuredFields",
@@ -361,25 +367,33 @@ INSTANTIATE_TEST_SUITE_P(
              "\"message\":\"'a\xEF\xBF\xBD"
              "b\xC3\xA9\\t\\u0001\xEF\xBF\xBD\xEF\xBF\xBD' "
              "は浮動小数点数ではありません\"}}\n",
-             ConvertError(std::string("a\xFF"
-                                      "b\xC3\xA9\t\x01\xE2\x82",
-                                      9)),
+             // On a terminal the same bytes are made visible.
+             ConvertError("line 1", "a\\xFFb\xC3\xA9\\x09\\x01\\xE2\\x82"),
              1}),
     CaseName);
 
 // Lines as they come: empty ones, NUL bytes, a last line without a line feed,
-// a carriage return (part of the line, as every byte but the line feed).
+// a carriage return before a line feed (which ends the line with it) and
+// elsewhere (part of the line).
 INSTANTIATE_TEST_SUITE_P(
     Lines, CliCase,
     ::testing::Values(
         Case{"DecimalLines",
              {"-f", "hex"},
-             std::string("\n1\0\n1\r\n-2", 9),
-             "EConvertError\nEConvertError\nEConvertError\nC000000000000000\n",
-             ConvertError("") + ConvertError(std::string("1\0", 2)) + ConvertError("1\r"),
+             std::string("\n1\0\n1\r\n-2\r\n1\r2\n3\r", 17),
+             "EConvertError\nEConvertError\n3FF0000000000000\nC000000000000000\nEConvertError\n"
+             "4008000000000000\n",
+             ConvertError("line 1", "") + ConvertError("line 2", "1\\x00") +
+                 ConvertError("line 5", "1\\x0D2"),
              1},
         Case{"PatternLines",
              {"-x", "-f", "hex"},
+             "0x400921FB54442D18\r\n3ff\n3FF0_0000 0000_0001\n 7ff\t\n",
+             "400921FB54442D18\n3FF0000000000000\n3FF0000000000001\n7FF0000000000000\n",
+             "",
+             0},
+        Case{"LenientPatternLines",
+             {"-x", "--lenient", "-f", "hex"},
              std::string("\n\xFF\xFF"
                          "3ff\n4\0\n7ff",
                          13),
@@ -396,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"-f", "hex", "-1.5", "--", "-.5", "-f"},
              "",
              "BFF8000000000000\nBFE0000000000000\nEConvertError\n",
-             ConvertError("-f"),
+             ConvertError("argument 6", "-f"),
              1},
         Case{"StepMinusOne",
              {"--step", "-1", "--step=-1", "-s-1", "-s", "-1", "-f", "decimal", "4"},
@@ -421,14 +435,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"--mark", ",", "-f", "decimal,hex", "1,5", "1.5"},
              "",
              "1,5\t3FF8000000000000\nEConvertError\tEConvertError\n",
-             ConvertError("1.5"),
+             ConvertError("argument 6", "1.5"),
              1},
-        Case{"FieldsTwice",
-             {"-f", "hex,hex", "1"},
-             "",
-             "3FF0000000000000\t3FF0000000000000\n",
-             "",
-             0},
         Case{"Version", {"--version"}, "", "duvrel-cli " DUVREL_VERSION "\n", "", 0}),
     CaseName);
 
@@ -442,12 +450,14 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "duvrel-cli: unrecognized option '--bogus'\n" + kUsage,
              2},
-        Case{"AmbiguousPrefix",
-             {"--he", "1"},
-             "",
-             "",
-             "duvrel-cli: option '--he' is ambiguous; possibilities: '--hex' '--help'\n" + kUsage,
-             2},
+        Case{
+            "AmbiguousPrefix",
+            {"--he", "1"},
+            "",
+            "",
+            "duvrel-cli: option '--he' is ambiguous; possibilities: '--hex' '--header' '--help'\n" +
+                kUsage,
+            2},
         Case{"UnknownShortOption",
              {"-xq", "1"},
              "",
@@ -488,15 +498,25 @@ INSTANTIATE_TEST_SUITE_P(
              {"-f", "hex,nope", "1"},
              "",
              "",
-             "duvrel-cli: unknown field 'nope' in -f (see duvrel-cli --help for the list)\n" +
-                 kUsage,
+             "duvrel-cli: unknown field 'nope' in -f (see duvrel-cli --list-fields)\n" + kUsage,
              2},
         Case{"EmptyFieldList",
              {"--fields=", "1"},
              "",
              "",
-             "duvrel-cli: unknown field '' in --fields (see duvrel-cli --help for the list)\n" +
-                 kUsage,
+             "duvrel-cli: unknown field '' in --fields (see duvrel-cli --list-fields)\n" + kUsage,
+             2},
+        Case{"FieldTwice",
+             {"-f", "hex,class,hex", "1"},
+             "",
+             "",
+             "duvrel-cli: field 'hex' named twice in -f\n" + kUsage,
+             2},
+        Case{"HeaderWithoutFields",
+             {"--header", "-j", "1"},
+             "",
+             "",
+             "duvrel-cli: option '--header' needs '--fields' (and not '--json')\n" + kUsage,
              2},
         Case{"BadMark",
              {"-m", "5", "1"},

@@ -21,9 +21,14 @@ TEST(AppendJsonString, KeepsUtf8AndReplacesEveryOtherByte) {
       {"plain 1.5", "\"plain 1.5\""},
       {"\"\\/", "\"\\\"\\\\/\""},
       {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
-      {std::string("\0\x1F\x7F", 3), "\"\\u0000\\u001f\x7F\""},
+      {std::string("\0\x1F\x7F", 3), "\"\\u0000\\u001f\\u007f\""},
+      // C1 controls, valid UTF-8 that a terminal could act on, are escaped.
+      {"\xC2\x9B"
+       "1\xC2\x9F\xC2\xA0",
+       "\"\\u009b"
+       "1\\u009f\xC2\xA0\""},
       // The longest and the edge sequences of each length.
-      {"\xC2\x80\xDF\xBF", "\"\xC2\x80\xDF\xBF\""},
+      {"\xC2\x80\xDF\xBF", "\"\\u0080\xDF\xBF\""},
       {"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF",
        "\"\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\""},
       {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", "\"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\""},

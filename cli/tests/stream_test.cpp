@@ -88,11 +88,13 @@ TEST(Batch, HugeLines) {
   const std::string pattern = "3ff0" + std::string(10'000'000, 'z');
   CliResult r = RunCli({"--fields", "hex"}, tiny + "\n" + huge + "\n");
   EXPECT_EQ(r.out, "0000000000000000\nEConvertError\n");
-  // The message quotes the whole line.
-  EXPECT_TRUE(r.err == "duvrel-cli: EConvertError: '" + huge + "' は浮動小数点数ではありません\n")
-      << r.err.size() << " bytes on standard error";
+  // The message quotes the line shortened in the middle, and says how long
+  // it was.
+  EXPECT_EQ(r.err, "duvrel-cli: line 2: EConvertError: '1" + std::string(99, '0') + "…" +
+                       std::string(99, '0') + "' は浮動小数点数ではありません (10000001 bytes)\n");
   EXPECT_EQ(r.status, 1);
-  r = RunCli({"--hex", "--json", "--fields", "hex"}, pattern);
+  // JSON keeps the whole input.
+  r = RunCli({"--hex", "--lenient", "--json", "--fields", "hex"}, pattern);
   EXPECT_TRUE(r.out == "{\"input\":\"" + pattern +
                            "\",\"type\":\"double\",\"steps\":[],\"hex\":\"3FF0000000000000\"}\n")
       << r.out.substr(0, 20) << "..." << r.out.substr(r.out.size() - 40);
@@ -146,7 +148,7 @@ TEST(Batch, FlushesEachAnswerOnATerminal) {
   ASSERT_EQ(write(in[1], "abc\n", 4), 4);
   EXPECT_TRUE(AwaitText(master, "EConvertError: 'abc'", 10000, got));
   // The answer comes before its error line.
-  EXPECT_LT(got.find("EConvertError\r\n"), got.find("duvrel-cli: EConvertError"));
+  EXPECT_LT(got.find("EConvertError\r\n"), got.find("duvrel-cli: line 2: EConvertError"));
   close(in[1]);
   EXPECT_EQ(WaitCli(pid), 1);
   close(master);
