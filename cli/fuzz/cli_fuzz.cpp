@@ -32,9 +32,9 @@
 
 #include "explanation.h"
 #include "line_splitter.h"
-#include "utf8.h"
 #include "options.h"
 #include "report.h"
+#include "utf8.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ Options ChosenOptions(const uint8_t* b) {
   for (int i = 0; i < (b[1] & 3); ++i) o.steps.push_back(1 + ((b[1] >> (2 + 2 * i)) & 7) % 5);
   constexpr char kMarks[] = {'.', ',', '\'', '_', '/', '#', '~', ':'};
   o.mark = kMarks[b[2] & 7];
-  const uint32_t mask = uint32_t{b[3]} << 8 | uint32_t{b[4]} | uint32_t(b[2] >> 3) << 16 |
-                        uint32_t(b[0] >> 6) << 21;
+  const uint32_t mask =
+      uint32_t{b[3]} << 8 | uint32_t{b[4]} | uint32_t(b[2] >> 3) << 16 | uint32_t(b[0] >> 6) << 21;
   for (int f = 0; f < duvrel::cli::kFieldCount; ++f) {
     if (mask & (1u << f)) o.fields.push_back(static_cast<Field>(f));
   }
@@ -130,8 +130,7 @@ void RunLines(const Options& o, std::string_view stream, std::size_t chunk) {
   const auto answer = [&](std::string_view line) {
     out.clear();
     errors.clear();
-    const bool succeeded =
-        reporter.Write(duvrel::cli::Explanation(line, o), "line 1", out, errors);
+    const bool succeeded = reporter.Write(duvrel::cli::Explanation(line, o), "line 1", out, errors);
     if (succeeded != errors.empty()) Fail("success and error lines disagree", out);
     CheckErrors(errors);
     CheckAnswer(o, out);
