@@ -34,7 +34,7 @@ constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"ulp", "the unit in the last place"},
     {"next_up", "the next value towards +infinity"},
     {"next_down", "the next value towards -infinity"},
-    {"reading", "decimal VALUE: same or differs from strtod; rejected: no x87 reading"},
+    {"reading", "decimal VALUE: same or differs from strtod, or rejected"},
     {"correct_reading", "decimal VALUE: the correctly rounded reading"},
     {"reading_ulps", "decimal VALUE: x87 reading minus that one, in ulps"},
     {"double_rounding", "steps: 'same' unless rounding twice changed the result"},
@@ -262,7 +262,7 @@ class Parser {
           options_.steps.push_back(*code);
         } else {
           error_ = "invalid step " + Quoted(argument) + " for " + display +
-                   ": choose +1, -1, x2, /2 or -x";
+                   ": choose +1, -1, x2 (*2, ×2), /2 (÷2) or -x";
         }
         return;
       case 'm':
@@ -337,7 +337,9 @@ std::string_view StepName(int32_t code) {
 ParsedOptions ParseOptions(std::span<const std::string_view> args) { return Parser(args).Run(); }
 
 std::string_view UsageText() {
-  return "Usage: duvrel-cli [-x] [-t TYPE] [-s OP]... [-m C] [-f LIST | -j] [VALUE]...\n"
+  return "Usage: duvrel-cli [-x [--lenient]] [-t TYPE] [-s OP]... [-m C] [-f LIST [--header] | "
+         "-j]\n"
+         "                  [VALUE]...\n"
          "Try 'duvrel-cli --help' for more information.\n";
 }
 

@@ -44,7 +44,8 @@ std::string ConvertError(const std::string& where, const std::string& text) {
   return "duvrel-cli: " + where + ": EConvertError: '" + text + "' は浮動小数点数ではありません\n";
 }
 const std::string kUsage =
-    "Usage: duvrel-cli [-x] [-t TYPE] [-s OP]... [-m C] [-f LIST | -j] [VALUE]...\n"
+    "Usage: duvrel-cli [-x [--lenient]] [-t TYPE] [-s OP]... [-m C] [-f LIST [--header] | -j]\n"
+    "                  [VALUE]...\n"
     "Try 'duvrel-cli --help' for more information.\n";
 
 // The examples every user is shown first.
@@ -492,7 +493,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"--step=x3", "1"},
              "",
              "",
-             "duvrel-cli: invalid step 'x3' for --step: choose +1, -1, x2, /2 or -x\n" + kUsage,
+             "duvrel-cli: invalid step 'x3' for --step: choose +1, -1, x2 (*2, ×2), /2 (÷2) or "
+             "-x\n" +
+                 kUsage,
              2},
         Case{"UnknownField",
              {"-f", "hex,nope", "1"},
