@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "uint128.h"
+#include "duvrel/uint128.h"
 
 namespace duvrel::big {
 

@@ -8,7 +8,7 @@
 #include "duvrel/binary_bits.h"
 #include "duvrel/environment.h"
 #include "duvrel/value_register.h"
-#include "uint128.h"
+#include "duvrel/uint128.h"
 
 namespace duvrel {
 

@@ -81,17 +81,14 @@ std::string ExtendedToDecimalText(Extended x, char decimal_mark) {
 }
 
 std::string DecimalText(StoredValue v, char decimal_mark) {
-  switch (v.Format()) {
-    case FloatFormat::kBinary32: {
-      // Loaded as the unit loads a float, where a signalling NaN faults;
-      // binary64 holds the loaded value exactly, so its text is the float's.
-      const uint64_t widened = StoreBinary64(LoadValue(v)).value;
-      return ValueToDecimalText(std::bit_cast<double>(widened), decimal_mark);
-    }
-    case FloatFormat::kBinary64:
-      return ValueToDecimalText(std::bit_cast<double>(v.Low()), decimal_mark);
-    case FloatFormat::kExtended:
-      break;
+  if (v.Format() == FloatFormat::kBinary32) {
+    // Loaded as the unit loads a float, where a signalling NaN faults;
+    // binary64 holds the loaded value exactly, so its text is the float's.
+    const uint64_t widened = StoreBinary64(LoadValue(v)).value;
+    return ValueToDecimalText(std::bit_cast<double>(widened), decimal_mark);
+  }
+  if (v.Format() == FloatFormat::kBinary64) {
+    return ValueToDecimalText(std::bit_cast<double>(v.Low()), decimal_mark);
   }
   return ExtendedToDecimalText(v.AsExtended(), decimal_mark);
 }

@@ -16,16 +16,4 @@ void CheckFaults(FpConditions raised, FpEnvironment env) {
   throw EInvalidOp();
 }
 
-Extended LoadRegister(ValueRegister reg, FpEnvironment env) {
-  const FpResult<Extended> r = LoadBinary64(reg.Bits());
-  CheckFaults(r.conditions, env);
-  return r.value;
-}
-
-void StoreRegister(Extended x, ValueRegister& reg, FpEnvironment env) {
-  const FpResult<uint64_t> r = StoreBinary64(x);
-  CheckFaults(r.conditions, env);  // throws before the register is touched
-  reg.SetBits(r.value);
-}
-
 }  // namespace duvrel

@@ -37,7 +37,7 @@
 #include <utility>
 
 #include "duvrel/binary_bits.h"
-#include "uint128.h"
+#include "duvrel/uint128.h"
 
 namespace duvrel {
 
@@ -462,14 +462,8 @@ using Operation = FpResult<Extended> (*)(Extended, Extended);
 // Picks the instance of an operation that rounds to the format.
 FpResult<Extended> InFormat(FloatFormat format, Extended a, Extended b, Operation in_binary32,
                             Operation in_binary64, Operation in_wide) {
-  switch (format) {
-    case FloatFormat::kBinary32:
-      return in_binary32(a, b);
-    case FloatFormat::kBinary64:
-      return in_binary64(a, b);
-    case FloatFormat::kExtended:
-      break;
-  }
+  if (format == FloatFormat::kBinary32) return in_binary32(a, b);
+  if (format == FloatFormat::kBinary64) return in_binary64(a, b);
   return in_wide(a, b);
 }
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "duvrel/extended.h"
-#include "uint128.h"
+#include "duvrel/uint128.h"
 
 namespace duvrel::normal_wide {
 

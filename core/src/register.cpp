@@ -19,4 +19,16 @@ std::string HexView(ValueRegister reg) { return HexView(StoredValue::Binary64(re
 
 std::string BinaryView(ValueRegister reg) { return BinaryView(StoredValue::Binary64(reg.Bits())); }
 
+Extended LoadRegister(ValueRegister reg, FpEnvironment env) {
+  const FpResult<Extended> r = LoadBinary64(reg.Bits());
+  CheckFaults(r.conditions, env);
+  return r.value;
+}
+
+void StoreRegister(Extended x, ValueRegister& reg, FpEnvironment env) {
+  const FpResult<uint64_t> r = StoreBinary64(x);
+  CheckFaults(r.conditions, env);  // throws before the register is touched
+  reg.SetBits(r.value);
+}
+
 }  // namespace duvrel

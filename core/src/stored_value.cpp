@@ -3,45 +3,69 @@
 #include <array>
 #include <cstring>
 
-#include "duvrel/hex_pattern.h"
-
 namespace duvrel {
 
 namespace {
 
-constexpr uint64_t LowMask(int bits) {
-  return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+// The value of a hexadecimal digit byte, or -1 for every other byte value
+// (bytes from 0x80 up included: no lead or trail byte of a multi-byte
+// character outside ASCII is a digit).
+constexpr int DigitValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 }  // namespace
 
+uint8_t HexPairToByte(char first, char second) {
+  // Reads like a "$"-prefixed hexadecimal number: digits from the left until
+  // the first non-digit, whatever was read so far is the value. A leading
+  // blank, sign or "x" is therefore just a non-digit that ends the number.
+  const int high = DigitValue(static_cast<unsigned char>(first));
+  if (high < 0) return 0;
+  const int low = DigitValue(static_cast<unsigned char>(second));
+  if (low < 0) return static_cast<uint8_t>(high);
+  return static_cast<uint8_t>(high * 16 + low);
+}
+
 StoredFields Fields(StoredValue v) {
   const FormatInfo info = Info(v.Format());
-  if (info.explicit_integer_bit) {
-    const Extended x = v.AsExtended();
-    return {x.Sign(), static_cast<uint32_t>(x.BiasedExponent()), x.signif & ~Extended::kIntegerBit,
-            (x.signif & Extended::kIntegerBit) != 0};
-  }
-  const uint64_t bits = v.Low();
-  const int width = 8 * info.bytes;
-  const uint32_t exponent =
-      static_cast<uint32_t>((bits >> info.fraction_bits) & LowMask(info.exponent_bits));
-  return {((bits >> (width - 1)) & 1) != 0, exponent, bits & LowMask(info.fraction_bits),
-          exponent != 0};
+  const Uint128 bits = v.Bits();
+  const auto exponent = static_cast<uint32_t>((bits & info.exponent_mask) >>
+                                              (info.fraction_bits + info.explicit_integer_bit));
+  const bool integer_bit =
+      info.explicit_integer_bit ? (bits & info.integer_bit) != 0 : exponent != 0;
+  return {(bits & info.sign_mask) != 0, exponent, bits & info.fraction_mask, integer_bit};
+}
+
+StoredValue FromFields(FloatFormat format, bool sign, uint32_t exponent, Uint128 fraction,
+                       bool integer_bit) {
+  const FormatInfo info = Info(format);
+  const int shift = info.fraction_bits + (info.explicit_integer_bit ? 1 : 0);
+  Uint128 bits =
+      (Uint128{exponent} << shift & info.exponent_mask) | (fraction & info.fraction_mask);
+  if (sign) bits |= info.sign_mask;
+  if (info.explicit_integer_bit && integer_bit) bits |= info.integer_bit;
+  return StoredValue::FromBits(format, bits);
 }
 
 ValueClass Classify(StoredValue v) {
   const FormatInfo info = Info(v.Format());
   const StoredFields f = Fields(v);
-  const uint32_t max_exponent = static_cast<uint32_t>(LowMask(info.exponent_bits));
-  // The quiet bit is the highest fraction bit in every format.
-  const uint64_t quiet_bit = uint64_t{1} << (info.fraction_bits - 1);
-  if (f.exponent == max_exponent) {
+  if (f.exponent == info.max_exponent) {
+    if (info.top == TopExponent::kOneNaN) {
+      // Finite but for the one encoding with every fraction bit set.
+      if (f.fraction != info.fraction_mask) return ValueClass::kNormal;
+      return ValueClass::kQuietNaN;
+    }
     if (info.explicit_integer_bit && !f.integer_bit) {
       return f.fraction == 0 ? ValueClass::kPseudoInfinity : ValueClass::kPseudoNaN;
     }
     if (f.fraction == 0) return ValueClass::kInfinity;
-    return (f.fraction & quiet_bit) != 0 ? ValueClass::kQuietNaN : ValueClass::kSignallingNaN;
+    // The quiet bit is the highest fraction bit in every format.
+    return (f.fraction & info.quiet_bit) != 0 ? ValueClass::kQuietNaN : ValueClass::kSignallingNaN;
   }
   if (f.exponent == 0) {
     if (f.integer_bit) return ValueClass::kPseudoDenormal;
@@ -87,12 +111,16 @@ void AppendHexView(std::string& out, StoredValue v) {
     }
     return pairs;
   }();
-  const int bytes = Info(v.Format()).bytes;
-  char text[20];
+  const FormatInfo info = Info(v.Format());
+  const int bytes = info.bytes;
+  char text[32];
   for (int i = 0; i < bytes; ++i) {
     std::memcpy(text + 2 * (bytes - 1 - i), &kPairs[2 * v.Byte(i)], 2);
   }
-  out.append(text, 2 * static_cast<std::size_t>(bytes));
+  // A width of an odd number of digits (tf32's five) has one digit less
+  // than its bytes: the leading 0 goes.
+  const int skip = 2 * bytes - info.hex_digits;
+  out.append(text + skip, static_cast<std::size_t>(info.hex_digits));
 }
 
 std::string HexView(StoredValue v) {
@@ -102,12 +130,13 @@ std::string HexView(StoredValue v) {
 }
 
 std::string BinaryView(StoredValue v) {
-  const int bytes = Info(v.Format()).bytes;
+  const FormatInfo info = Info(v.Format());
+  const Uint128 bits = v.Bits();
   std::string out;
-  out.reserve(10 * static_cast<std::size_t>(bytes));
-  for (int i = bytes - 1; i >= 0; --i) {
-    out += ByteToBin(v.Byte(i));
-    out.push_back(' ');
+  out.reserve(static_cast<std::size_t>(info.bits + info.hex_digits));
+  for (int i = info.bits - 1; i >= 0; --i) {
+    out.push_back(((bits >> i) & 1) != 0 ? '1' : '0');
+    if (i % 4 == 0) out.push_back(' ');
   }
   return out;
 }
@@ -115,57 +144,35 @@ std::string BinaryView(StoredValue v) {
 StoredValue DecodeHexPattern(std::string_view text, FloatFormat format) {
   // The working text: the first 2 x bytes of text, padded with "0".
   const int bytes = Info(format).bytes;
-  std::array<char, 20> work;
+  std::array<char, 32> work;
   work.fill('0');
   text.copy(work.data(), 2 * static_cast<std::size_t>(bytes));
 
-  uint64_t low = 0;
-  uint16_t high = 0;
+  Uint128 bits = 0;
   for (int i = 0; i < bytes; ++i) {
     const int pos = 2 * (bytes - 1 - i);  // byte 0 from the last pair
-    const uint8_t b = HexPairToByte(work[pos], work[pos + 1]);
-    if (i < 8) {
-      low |= uint64_t{b} << (8 * i);
-    } else {
-      high = static_cast<uint16_t>(high | (b << (8 * (i - 8))));
-    }
+    bits |= Uint128{HexPairToByte(work[static_cast<std::size_t>(pos)],
+                                  work[static_cast<std::size_t>(pos + 1)])}
+            << (8 * i);
   }
-  switch (format) {
-    case FloatFormat::kBinary32:
-      return StoredValue::Binary32(static_cast<uint32_t>(low));
-    case FloatFormat::kBinary64:
-      return StoredValue::Binary64(low);
-    case FloatFormat::kExtended:
-      break;
-  }
-  return StoredValue::Extended80({low, high});
+  return StoredValue::FromBits(format, bits);
 }
 
 FpResult<Extended> Load(StoredValue v) {
-  switch (v.Format()) {
-    case FloatFormat::kBinary32:
-      return LoadBinary32(static_cast<uint32_t>(v.Low()));
-    case FloatFormat::kBinary64:
-      return LoadBinary64(v.Low());
-    case FloatFormat::kExtended:
-      break;
-  }
+  if (v.Format() == FloatFormat::kBinary32) return LoadBinary32(static_cast<uint32_t>(v.Low()));
+  if (v.Format() == FloatFormat::kBinary64) return LoadBinary64(v.Low());
   // fldt copies the register's 80 bits as they are, whatever they encode.
   return {v.AsExtended(), {}};
 }
 
 FpResult<StoredValue> Store(Extended x, FloatFormat format) {
-  switch (format) {
-    case FloatFormat::kBinary32: {
-      const FpResult<uint32_t> r = StoreBinary32(x);
-      return {StoredValue::Binary32(r.value), r.conditions};
-    }
-    case FloatFormat::kBinary64: {
-      const FpResult<uint64_t> r = StoreBinary64(x);
-      return {StoredValue::Binary64(r.value), r.conditions};
-    }
-    case FloatFormat::kExtended:
-      break;
+  if (format == FloatFormat::kBinary32) {
+    const FpResult<uint32_t> r = StoreBinary32(x);
+    return {StoredValue::Binary32(r.value), r.conditions};
+  }
+  if (format == FloatFormat::kBinary64) {
+    const FpResult<uint64_t> r = StoreBinary64(x);
+    return {StoredValue::Binary64(r.value), r.conditions};
   }
   return {StoredValue::Extended80(x), {}};  // fstpt: a copy
 }

@@ -6,7 +6,7 @@
 
 #include "big_integer.h"
 #include "duvrel/errors.h"
-#include "uint128.h"
+#include "duvrel/uint128.h"
 
 namespace duvrel {
 
@@ -22,7 +22,7 @@ enum class Kind { kFinite, kInfinity, kNaN, kNoValue };
 struct Decoded {
   Kind kind;
   bool negative;
-  uint64_t significand;
+  Uint128 significand;
   int exponent;
 };
 
@@ -32,79 +32,74 @@ struct Decoded {
 Decoded Decode(StoredValue v) {
   const FormatInfo info = Info(v.Format());
   const StoredFields f = Fields(v);
-  if (f.exponent == (uint32_t{1} << info.exponent_bits) - 1) {
-    if (!f.integer_bit) return {Kind::kNoValue, f.sign, 0, 0};  // pseudo-infinity, pseudo-NaN
-    return {f.fraction == 0 ? Kind::kInfinity : Kind::kNaN, f.sign, 0, 0};
+  switch (Classify(v)) {
+    case ValueClass::kPseudoInfinity:
+    case ValueClass::kPseudoNaN:
+      return {Kind::kNoValue, f.sign, 0, 0};
+    case ValueClass::kInfinity:
+      return {Kind::kInfinity, f.sign, 0, 0};
+    case ValueClass::kQuietNaN:
+    case ValueClass::kSignallingNaN:
+      return {Kind::kNaN, f.sign, 0, 0};
+    default:
+      break;
   }
-  const uint64_t integer_bit = f.integer_bit ? uint64_t{1} << info.fraction_bits : 0;
+  const Uint128 integer_bit = f.integer_bit ? info.integer_bit : 0;
   return {Kind::kFinite, f.sign, f.fraction | integer_bit,
           std::max<int>(static_cast<int>(f.exponent), 1) - info.bias - info.fraction_bits};
 }
 
 // The place of a magnitude among the format's values, 0 for zero: the biased
 // exponent and the fraction of its canonical encoding, read as one integer
-// (up to 78 bits). Neighbouring values have neighbouring ordinals across every
-// binade edge, the denormals' one included, and the largest finite value's
-// successor is the infinity.
+// (up to 127 bits). Neighbouring values have neighbouring ordinals across
+// every binade edge, the denormals' one included, and the largest finite
+// value's successor is the infinity (in E4M3, which has none, the NaN).
 class Ordinals {
  public:
   explicit Ordinals(FloatFormat format)
       : format_(format),
         info_(duvrel::Info(format)),
-        lowest_exponent_(1 - info_.bias - info_.fraction_bits),
-        integer_bit_(uint64_t{1} << info_.fraction_bits) {}
+        lowest_exponent_(1 - info_.bias - info_.fraction_bits) {}
 
-  Uint128 Infinity() const {
-    return Uint128{(uint32_t{1} << info_.exponent_bits) - 1} << info_.fraction_bits;
+  // One past the largest finite value: the infinity's ordinal, or in a format
+  // whose top exponent holds finite values, that of its NaN.
+  Uint128 Overflow() const {
+    const Uint128 top = Uint128{info_.max_exponent} << info_.fraction_bits;
+    return info_.top == TopExponent::kOneNaN ? top | info_.fraction_mask : top;
   }
+  bool HasInfinity() const { return info_.top == TopExponent::kInfinitiesAndNaNs; }
 
   // significand x 2^exponent, a value of the format (canonical or not).
-  Uint128 Of(uint64_t significand, int exponent) const {
+  Uint128 Of(Uint128 significand, int exponent) const {
     if (significand == 0) return 0;
     // Normalise: the leading bit goes up to the integer bit's place, as far
     // as the exponent allows; what stays below it is a denormal.
     const int shift =
-        std::min(info_.fraction_bits + 1 - static_cast<int>(std::bit_width(significand)),
-                 exponent - lowest_exponent_);
+        std::min(info_.precision - big::BitWidth(significand), exponent - lowest_exponent_);
     significand <<= shift;
     exponent -= shift;
-    if (significand < integer_bit_) return significand;
+    if (significand < info_.integer_bit) return significand;
     const Uint128 biased = static_cast<Uint128>(exponent - lowest_exponent_ + 1);
-    return biased << info_.fraction_bits | (significand - integer_bit_);
+    return biased << info_.fraction_bits | (significand - info_.integer_bit);
   }
 
-  // The value of an ordinal as significand x 2^exponent; the infinity's
-  // ordinal gives 2^(emax + 1), where the next binade would begin.
+  // The value of an ordinal as significand x 2^exponent; the overflow
+  // ordinal gives the value the next one would have (2^(emax + 1) in IEEE
+  // formats).
   struct Value {
-    uint64_t significand;
+    Uint128 significand;
     int exponent;
   };
   Value ValueOf(Uint128 ordinal) const {
     const int biased = static_cast<int>(ordinal >> info_.fraction_bits);
-    const uint64_t fraction = static_cast<uint64_t>(ordinal) & (integer_bit_ - 1);
-    return {fraction | (biased != 0 ? integer_bit_ : 0),
+    const Uint128 fraction = ordinal & info_.fraction_mask;
+    return {fraction | (biased != 0 ? info_.integer_bit : 0),
             lowest_exponent_ + std::max(biased, 1) - 1};
   }
 
   StoredValue Encode(bool negative, Uint128 ordinal) const {
-    const uint64_t biased = static_cast<uint64_t>(ordinal >> info_.fraction_bits);
-    const uint64_t fraction = static_cast<uint64_t>(ordinal) & (integer_bit_ - 1);
-    switch (format_) {
-      case FloatFormat::kBinary32:
-      case FloatFormat::kBinary64: {
-        const int width = 8 * info_.bytes;
-        const uint64_t bits =
-            uint64_t{negative} << (width - 1) | biased << info_.fraction_bits | fraction;
-        return format_ == FloatFormat::kBinary32
-                   ? StoredValue::Binary32(static_cast<uint32_t>(bits))
-                   : StoredValue::Binary64(bits);
-      }
-      case FloatFormat::kExtended:
-        break;
-    }
-    return StoredValue::Extended80(
-        {fraction | (biased != 0 ? Extended::kIntegerBit : 0),
-         static_cast<uint16_t>((negative ? Extended::kSignBit : 0) | biased)});
+    const auto biased = static_cast<uint32_t>(ordinal >> info_.fraction_bits);
+    return FromFields(format_, negative, biased, ordinal & info_.fraction_mask, biased != 0);
   }
 
   const FormatInfo& Info() const { return info_; }
@@ -114,7 +109,6 @@ class Ordinals {
   FloatFormat format_;
   FormatInfo info_;
   int lowest_exponent_;  // of the last place of the denormals and the lowest binade
-  uint64_t integer_bit_;
 };
 
 // The signed ordinal of a value that is a number (finite or infinite).
@@ -123,20 +117,12 @@ std::optional<Int128> SignedOrdinal(StoredValue v) {
   const Ordinals ordinals(v.Format());
   if (d.kind == Kind::kNaN || d.kind == Kind::kNoValue) return std::nullopt;
   const Uint128 ordinal =
-      d.kind == Kind::kInfinity ? ordinals.Infinity() : ordinals.Of(d.significand, d.exponent);
+      d.kind == Kind::kInfinity ? ordinals.Overflow() : ordinals.Of(d.significand, d.exponent);
   return d.negative ? -static_cast<Int128>(ordinal) : static_cast<Int128>(ordinal);
 }
 
 StoredValue Negated(StoredValue v) {
-  switch (v.Format()) {
-    case FloatFormat::kBinary32:
-      return StoredValue::Binary32(static_cast<uint32_t>(v.Low()) ^ 0x80000000u);
-    case FloatFormat::kBinary64:
-      return StoredValue::Binary64(v.Low() ^ (uint64_t{1} << 63));
-    case FloatFormat::kExtended:
-      break;
-  }
-  return StoredValue::Extended80(v.AsExtended().Negated());
+  return StoredValue::FromBits(v.Format(), v.Bits() ^ Info(v.Format()).sign_mask);
 }
 
 // --- Decimal digits --------------------------------------------------------
@@ -151,9 +137,9 @@ struct DecimalDigits {
 };
 
 // Every digit of significand x 2^exponent (significand not 0). A negative
-// exponent leaves an integer part below 2^64 and a fraction of -exponent bits,
-// whose -exponent decimal digits come out nine at a time.
-DecimalDigits ExactDigits(uint64_t significand, int exponent) {
+// exponent leaves an integer part and a fraction of -exponent bits, whose
+// -exponent decimal digits come out nine at a time.
+DecimalDigits ExactDigits(Uint128 significand, int exponent) {
   DecimalDigits d;
   if (exponent >= 0) {
     BigInteger n(significand);
@@ -161,11 +147,11 @@ DecimalDigits ExactDigits(uint64_t significand, int exponent) {
     d = {n.ToDecimal(), 0};
   } else {
     const int bits = -exponent;
-    const uint64_t integer = bits >= 64 ? 0 : significand >> bits;
-    const uint64_t fraction = bits >= 64 ? significand : significand & ((uint64_t{1} << bits) - 1);
+    const Uint128 integer = bits >= 128 ? 0 : significand >> bits;
+    const Uint128 fraction = bits >= 128 ? significand : significand & ((Uint128{1} << bits) - 1);
     std::string fraction_digits = BigInteger(fraction).FractionDigits(bits);
     d.exponent = -static_cast<int64_t>(fraction_digits.size());
-    d.digits = (integer != 0 ? std::to_string(integer) : "") + fraction_digits;
+    d.digits = (integer != 0 ? BigInteger(integer).ToDecimal() : "") + fraction_digits;
     d.digits.erase(0, d.digits.find_first_not_of('0'));
   }
   const std::size_t last = d.digits.find_last_not_of('0');
@@ -244,7 +230,7 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
   // 2^unit. Neighbouring exponents differ by at most one.
   const int unit = std::min({low.exponent, value.exponent, high.exponent}) - 1;
   const auto scaled = [unit](const Ordinals::Value& x, int extra) {
-    return Uint128{x.significand} << (x.exponent - unit - extra);
+    return x.significand << (x.exponent - unit - extra);
   };
   const Uint128 v = scaled(value, 0);
   const Uint128 low_mid = scaled(low, 1) + scaled(value, 1);
@@ -252,10 +238,12 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
   const bool edges_included = ordinal % 2 == 0;
 
   // The interval lies below 10^point (one more than the estimate, for its
-  // rounding); 31 digits below point is finer than any format needs (the
-  // 80-bit format at most 21), and the integer parts stay below 10^32 < 2^127.
+  // rounding); 31 digits below point is finer than any format of up to 64
+  // significand bits needs (the 80-bit format at most 21), 37 than any of up
+  // to 113 (binary128 at most 36), and the integer parts stay below 10^38 <
+  // 2^127.
   const int64_t point = big::FloorLog10Pow2(big::BitWidth(high_mid) + unit) + 2;
-  const int64_t finest = point - 31;
+  const int64_t finest = point - (ordinals.Info().precision > 64 ? 37 : 31);
   const big::Scaling scaling(unit, -finest);
   const big::ScaledValue lo = scaling.Apply(low_mid);
   const big::ScaledValue mid = scaling.Apply(v);
@@ -302,38 +290,65 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
 
 // --- Reading decimal text ----------------------------------------------------
 
-// The finite value of the format nearest to q x 2^e2, where sticky tells
-// whether something non-zero was cut off below q's last bit (the true value
-// is then a little more than q x 2^e2); ties go to the even significand.
-StoredValue RoundToFormat(const Ordinals& ordinals, bool negative, Uint128 q, int64_t e2,
-                          bool sticky) {
-  if (q == 0) return ordinals.Encode(negative, 0);
-  const int precision = ordinals.Info().fraction_bits + 1;
+// The value of the format nearest to q x 2^e2, where sticky tells whether
+// something non-zero was cut off below q's last bit (the true value is then a
+// little more than q x 2^e2); ties go to the even significand. Beyond the
+// largest finite value: the infinity (E4M3: its NaN) with kOverflow. Tiny
+// after rounding and inexact: kUnderflow, as the x86 units detect it.
+FpResult<StoredValue> RoundToFormat(const Ordinals& ordinals, bool negative, Uint128 q, int64_t e2,
+                                    bool sticky) {
+  if (q == 0) {
+    return {ordinals.Encode(negative, 0),
+            sticky ? FpCondition::kUnderflow | FpCondition::kInexact : FpConditions{}};
+  }
+  const int precision = ordinals.Info().precision;
   const int64_t length = big::BitWidth(q);
   // The last place of the result: precision bits below the leading bit, but
   // never below the denormals' last place.
-  int64_t last_place = std::max<int64_t>(e2 + length - precision, ordinals.LowestExponent());
-  const int64_t drop = last_place - e2;
-  Uint128 m;
-  if (drop <= 0) {
-    m = q << -drop;  // fits: q has at most precision bits here
-  } else if (drop > length) {
-    m = 0;  // below half the last place
-  } else {
-    m = q >> drop;
+  const int64_t normal_last_place = e2 + length - precision;
+  int64_t last_place = std::max<int64_t>(normal_last_place, ordinals.LowestExponent());
+  const auto round_at = [&](int64_t place, bool& inexact) {
+    const int64_t drop = place - e2;
+    inexact = sticky;
+    if (drop <= 0) return q << -drop;  // fits: q has at most precision bits here
+    if (drop > length) {
+      inexact = true;
+      return Uint128{0};  // below half the last place
+    }
+    Uint128 m = q >> drop;
     const Uint128 rest = q & ((Uint128{1} << drop) - 1);
     const Uint128 half = Uint128{1} << (drop - 1);
+    inexact = inexact || rest != 0;
     if (rest > half || (rest == half && (sticky || m % 2 == 1))) ++m;
-  }
+    return m;
+  };
+  bool inexact = false;
+  Uint128 m = round_at(last_place, inexact);
   if (big::BitWidth(m) > precision) {  // rounded up to the next binade
     m >>= 1;
     ++last_place;
   }
+  FpConditions conditions;
+  if (inexact) conditions |= FpCondition::kInexact;
   const Uint128 integer_bit = Uint128{1} << (precision - 1);
-  if (m < integer_bit) return ordinals.Encode(negative, m);  // denormal or zero
+  const int64_t smallest_normal_place = ordinals.LowestExponent();
+  if (inexact && normal_last_place < smallest_normal_place) {
+    // Tiny after rounding: rounded to the full precision with no lower
+    // bound on the exponent, still below the smallest normal value.
+    bool unused = false;
+    const Uint128 unbounded = round_at(normal_last_place, unused);
+    if (big::BitWidth(unbounded) <= precision || normal_last_place + 1 < smallest_normal_place) {
+      conditions |= FpCondition::kUnderflow;
+    }
+  }
+  if (m < integer_bit) return {ordinals.Encode(negative, m), conditions};  // denormal or zero
   const int64_t biased = last_place - ordinals.LowestExponent() + 1;
   const Uint128 ordinal = static_cast<Uint128>(biased) << (precision - 1) | (m - integer_bit);
-  return ordinals.Encode(negative, std::min(ordinal, ordinals.Infinity()));
+  if (ordinal >= ordinals.Overflow()) {
+    return {ordinals.Encode(negative, ordinals.Overflow()),
+            FpCondition::kOverflow | FpCondition::kInexact};
+  }
+  return {ordinals.Encode(negative, ordinal), conditions};
 }
 
 // --- Reading hex-float text ---------------------------------------------------
@@ -357,11 +372,11 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
   return true;
 }
 
-// Hex digits kept from the first non-zero one on: 96 bits, of which the first
-// digit holds at least one, leave 93 bits: more than the 64 of the 80-bit
+// Hex digits kept from the first non-zero one on: 120 bits, of which the first
+// digit holds at least one, leave 117 bits: more than the 113 of binary128's
 // significand and the one below it that decides the rounding. Every digit
 // further down only tells whether the value is a little more (the sticky bit).
-constexpr int kKeptHexDigits = 24;
+constexpr int kKeptHexDigits = 30;
 
 // The exponent after "p" saturates: a digit that would take it past about
 // 2^60 leaves it at 2^60. The digits move the binary point by four places
@@ -423,7 +438,7 @@ std::optional<std::string> HexFloat(StoredValue v) {
   // The fraction, padded with zero bits on the right to whole hex digits.
   const int pad = (4 - info.fraction_bits % 4) % 4;
   const int hex_digits = (info.fraction_bits + pad) / 4;
-  const uint64_t fraction = f.fraction << pad;
+  const Uint128 fraction = f.fraction << pad;
   std::string digits;
   for (int i = hex_digits - 1; i >= 0; --i) {
     digits += "0123456789abcdef"[(fraction >> (4 * i)) & 0xF];
@@ -445,15 +460,18 @@ std::optional<StoredValue> NextUp(StoredValue v) {
     case Kind::kNoValue:
       return std::nullopt;
     case Kind::kInfinity:
-      return d.negative ? ordinals.Encode(true, ordinals.Infinity() - 1)
-                        : ordinals.Encode(false, ordinals.Infinity());
+      return d.negative ? ordinals.Encode(true, ordinals.Overflow() - 1)
+                        : ordinals.Encode(false, ordinals.Overflow());
     case Kind::kFinite:
       break;
   }
   const Uint128 ordinal = ordinals.Of(d.significand, d.exponent);
   if (ordinal == 0) return ordinals.Encode(false, 1);
   // Towards zero a negative value ends at -0, as IEEE nextUp has it.
-  return d.negative ? ordinals.Encode(true, ordinal - 1) : ordinals.Encode(false, ordinal + 1);
+  if (d.negative) return ordinals.Encode(true, ordinal - 1);
+  // Without infinities the largest finite value has nothing above it.
+  if (ordinal + 1 == ordinals.Overflow() && !ordinals.HasInfinity()) return std::nullopt;
+  return ordinals.Encode(false, ordinal + 1);
 }
 
 std::optional<StoredValue> NextDown(StoredValue v) {
@@ -490,6 +508,10 @@ std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {
 }
 
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
+  return RoundDecimal(number, format).value;
+}
+
+FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat format) {
   const Ordinals ordinals(format);
   const FormatInfo& info = ordinals.Info();
   const int f = info.fraction_bits;
@@ -502,7 +524,7 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
   std::size_t first = a.find_first_not_of('0');
   if (first == std::string_view::npos) {
     const std::size_t in_b = b.find_first_not_of('0');
-    if (in_b == std::string_view::npos) return ordinals.Encode(number.negative, 0);
+    if (in_b == std::string_view::npos) return {ordinals.Encode(number.negative, 0), {}};
     first = a.size() + in_b;
   }
   const std::size_t in_b = b.find_last_not_of('0');
@@ -515,9 +537,12 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
   // Far outside the range the answer is known without arithmetic:
   // 10^(point - 1) > 2^(emax + 1), or 10^point <= half the smallest denormal.
   if (point - 1 > big::FloorLog10Pow2(info.bias + 1) + 1) {
-    return ordinals.Encode(number.negative, ordinals.Infinity());
+    return {ordinals.Encode(number.negative, ordinals.Overflow()),
+            FpCondition::kOverflow | FpCondition::kInexact};
   }
-  if (point < -big::FloorLog10Pow2(info.bias + f) - 2) return ordinals.Encode(number.negative, 0);
+  if (point < -big::FloorLog10Pow2(info.bias + f) - 2) {
+    return {ordinals.Encode(number.negative, 0), FpCondition::kUnderflow | FpCondition::kInexact};
+  }
 
   // Digits far down cannot change the rounding, only whether it is a tie.
   // Every midpoint between two neighbours (odd x 2^e) has at most
@@ -546,7 +571,7 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
   bool sticky;
   if (q10 >= 0) {
     s.MultiplyByPowerOfFive(q10);
-    const int64_t cut = std::max<int64_t>(s.BitLength() - 96, 0);
+    const int64_t cut = std::max<int64_t>(s.BitLength() - std::max(96, f + 8), 0);
     sticky = s.AnyBitBelow(cut);
     s.ShiftRight(cut);
     q = s.Low128();
@@ -567,7 +592,8 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
   return RoundToFormat(ordinals, number.negative, q, e2, sticky);
 }
 
-std::optional<StoredValue> ReadHexFloatOrSpecial(std::string_view text, FloatFormat format) {
+std::optional<FpResult<StoredValue>> RoundHexFloatOrSpecial(std::string_view text,
+                                                            FloatFormat format) {
   const std::size_t begin = text.find_first_not_of(' ');
   if (begin == std::string_view::npos) return std::nullopt;
   std::string_view s = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
@@ -575,13 +601,15 @@ std::optional<StoredValue> ReadHexFloatOrSpecial(std::string_view text, FloatFor
   if (s.front() == '+' || s.front() == '-') s.remove_prefix(1);
 
   const Ordinals ordinals(format);
+  // In a format without infinities (E4M3) both are its NaN.
   if (EqualsIgnoringCase(s, "inf") || EqualsIgnoringCase(s, "infinity")) {
-    return ordinals.Encode(negative, ordinals.Infinity());
+    return FpResult<StoredValue>{ordinals.Encode(negative, ordinals.Overflow()), {}};
   }
   if (EqualsIgnoringCase(s, "nan")) {
     // The quiet bit is the fraction's first; the payload below it is zero.
-    const Uint128 quiet_bit = Uint128{1} << (ordinals.Info().fraction_bits - 1);
-    return ordinals.Encode(negative, ordinals.Infinity() | quiet_bit);
+    const Uint128 nan = ordinals.HasInfinity() ? ordinals.Overflow() | ordinals.Info().quiet_bit
+                                               : ordinals.Overflow();
+    return FpResult<StoredValue>{ordinals.Encode(negative, nan), {}};
   }
 
   if (s.size() < 2 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return std::nullopt;
@@ -630,9 +658,19 @@ std::optional<StoredValue> ReadHexFloatOrSpecial(std::string_view text, FloatFor
   if (i != s.size()) return std::nullopt;
 
   e2 = std::clamp(e2, -kBinaryExponentBound, kBinaryExponentBound);
-  const StoredValue value = RoundToFormat(ordinals, negative, q, e2, sticky);
-  if (Decode(value).kind == Kind::kInfinity) throw EOverflow();
-  return value;
+  return RoundToFormat(ordinals, negative, q, e2, sticky);
+}
+
+std::optional<StoredValue> ReadHexFloatOrSpecial(std::string_view text, FloatFormat format) {
+  const std::optional<FpResult<StoredValue>> r = RoundHexFloatOrSpecial(text, format);
+  if (!r) return std::nullopt;
+  if (r->conditions.Has(FpCondition::kOverflow)) throw EOverflow();
+  return r->value;
+}
+
+FpResult<StoredValue> RoundBinary(FloatFormat format, bool negative, Uint128 q, int64_t e2,
+                                  bool sticky) {
+  return RoundToFormat(Ordinals(format), negative, q, e2, sticky);
 }
 
 }  // namespace duvrel

@@ -20,21 +20,7 @@ constexpr StoredValue X80(uint16_t sign_exp, uint64_t signif) {
 // A canonical pattern from its fields; the 80-bit integer bit follows the
 // exponent.
 inline StoredValue FromFields(FloatFormat format, bool sign, uint32_t exponent, uint64_t fraction) {
-  const FormatInfo info = Info(format);
-  switch (format) {
-    case FloatFormat::kBinary32:
-    case FloatFormat::kBinary64: {
-      const int width = 8 * info.bytes;
-      const uint64_t bits =
-          uint64_t{sign} << (width - 1) | uint64_t{exponent} << info.fraction_bits | fraction;
-      return format == FloatFormat::kBinary32 ? StoredValue::Binary32(static_cast<uint32_t>(bits))
-                                              : StoredValue::Binary64(bits);
-    }
-    case FloatFormat::kExtended:
-      break;
-  }
-  return StoredValue::Extended80({fraction | (exponent != 0 ? Extended::kIntegerBit : 0),
-                                  static_cast<uint16_t>((sign ? 0x8000 : 0) | exponent)});
+  return FromFields(format, sign, exponent, Uint128{fraction}, exponent != 0);
 }
 
 // Fixed-seed patterns, heavy on the edges: each format's exponent limits and

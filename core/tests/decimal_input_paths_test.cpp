@@ -19,7 +19,7 @@
 #include "hex_text.h"
 #include "normal_wide_arithmetic.h"
 #include "powers_of_ten.h"
-#include "uint128.h"
+#include "duvrel/uint128.h"
 
 namespace duvrel {
 namespace {

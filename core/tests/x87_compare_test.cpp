@@ -154,7 +154,7 @@ class X87CompareFormat : public testing::TestWithParam<FloatFormat> {};
 TEST_P(X87CompareFormat, LoadMatchesFld) {
   SKIP_WITHOUT_X87();
   const FloatFormat format = GetParam();
-  OperandSource source(0x10AD32 + static_cast<uint64_t>(format));
+  OperandSource source(0x10AD32 + static_cast<uint64_t>(format.GetKind()));
   MismatchLog log;
   const int n = CompareCases();
   for (int i = 0; i < n; ++i) {
@@ -173,7 +173,7 @@ TEST_P(X87CompareFormat, LoadMatchesFld) {
 TEST_P(X87CompareFormat, StoreMatchesFstp) {
   SKIP_WITHOUT_X87();
   const FloatFormat format = GetParam();
-  OperandSource source(0x5708E32 + static_cast<uint64_t>(format));
+  OperandSource source(0x5708E32 + static_cast<uint64_t>(format.GetKind()));
   MismatchLog log;
   const int n = CompareCases();
   for (int i = 0; i < n; ++i) {
@@ -238,7 +238,8 @@ class X87CompareFormatStep : public testing::TestWithParam<FormatStep> {};
 TEST_P(X87CompareFormatStep, MatchesTheUnitEndToEnd) {
   SKIP_WITHOUT_X87();
   const auto [format, code] = GetParam();
-  OperandSource source(0x57E932 + 8 * static_cast<uint64_t>(format) + static_cast<uint64_t>(code));
+  OperandSource source(0x57E932 + 8 * static_cast<uint64_t>(format.GetKind()) +
+                       static_cast<uint64_t>(code));
   MismatchLog log;
   const int n = CompareCases();
   for (int i = 0; i < n; ++i) {

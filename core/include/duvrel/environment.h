@@ -5,7 +5,6 @@
 #pragma once
 
 #include "duvrel/extended.h"
-#include "duvrel/value_register.h"
 
 namespace duvrel {
 
@@ -26,14 +25,5 @@ inline constexpr FpEnvironment kAllMaskedEnvironment{};
 // the order the x87 reports them (invalid, zero-divide, overflow, underflow);
 // returns if none is trapped.
 void CheckFaults(FpConditions raised, FpEnvironment env);
-
-// Load rule: the register's binary64 in the wide format. A signalling NaN
-// throws EInvalidOp under env.
-Extended LoadRegister(ValueRegister reg, FpEnvironment env = kProgramEnvironment);
-
-// Store rule: rounds x to binary64 and writes it. A finite value beyond the
-// binary64 range throws EOverflow under env, and the register keeps its old
-// bytes.
-void StoreRegister(Extended x, ValueRegister& reg, FpEnvironment env = kProgramEnvironment);
 
 }  // namespace duvrel

@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "duvrel/stored_value.h"
 #include "duvrel/value_register.h"
 
 namespace duvrel {
 
-// One pair of text bytes to one byte. Only 0-9, A-F and a-f are digits.
-//   "3F" -> 0x3F, "aB" -> 0xAB     two digits
-//   "F " -> 0x0F, "1G" -> 0x01     first digit alone, not shifted
-//   " 1" -> 0x00, "-1" -> 0x00     first byte not a digit
-uint8_t HexPairToByte(char first, char second);
+// HexPairToByte, the pair rule, is the stored value's (stored_value.h).
 
 // Pads the text on the right with "0" to 16 bytes (or cuts it after 16 bytes),
 // then writes pair k (bytes 2k-1 and 2k) into byte 8-k of the register:

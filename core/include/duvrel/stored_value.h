@@ -1,7 +1,7 @@
-// One value in any of the three storage formats, and what an x87 program
-// with the window's control word does with it: read it from a decimal text or
-// a hexadecimal pattern, step it, show it. The window itself works on a
-// binary64 ValueRegister only; this is the same core for all three formats.
+// One value in any binary format, and what an x87 program with the window's
+// control word does with a value of the three formats the x87 unit stores:
+// read it from a decimal text or a hexadecimal pattern, step it, show it. The
+// window's binary64 ValueRegister is built on this; nothing here knows it.
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,14 @@
 #include "duvrel/environment.h"
 #include "duvrel/extended.h"
 #include "duvrel/float_format.h"
+#include "duvrel/uint128.h"
 
 namespace duvrel {
 
-// The bits of one stored value. For binary32 and binary64 the pattern sits in
-// the low bits of Low() and High() is 0; for the 80-bit format Low() is the
-// significand (integer bit at bit 63) and High() the sign and exponent, as in
-// Extended. Any pattern may be held, every 80-bit encoding included.
+// The bits of one stored value: its pattern as one number of Info(Format()).bits
+// bits, Low() the lower 64 and High() the rest (for the 80-bit format Low()
+// is the significand, integer bit at bit 63, and High() the sign and exponent,
+// as in Extended). Any pattern may be held, every 80-bit encoding included.
 class StoredValue {
  public:
   constexpr StoredValue() = default;  // binary64 +0
@@ -30,11 +31,19 @@ class StoredValue {
   static constexpr StoredValue Extended80(Extended x) {
     return StoredValue(FloatFormat::kExtended, x.signif, x.signExp);
   }
+  // The pattern's bits above the format's width are dropped.
+  static constexpr StoredValue FromBits(FloatFormat format, Uint128 bits) {
+    const int width = Info(format).bits;
+    if (width < 128) bits &= (Uint128{1} << width) - 1;
+    return StoredValue(format, static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64));
+  }
 
   constexpr FloatFormat Format() const { return format_; }
   constexpr uint64_t Low() const { return low_; }
-  constexpr uint16_t High() const { return high_; }
-  constexpr Extended AsExtended() const { return {low_, high_}; }  // the 80-bit format only
+  constexpr uint64_t High() const { return high_; }
+  constexpr Uint128 Bits() const { return Uint128{high_} << 64 | low_; }
+  // The 80-bit format only.
+  constexpr Extended AsExtended() const { return {low_, static_cast<uint16_t>(high_)}; }
 
   // Byte i, 0 the least significant, up to Info(Format()).bytes - 1.
   constexpr uint8_t Byte(int i) const {
@@ -44,16 +53,17 @@ class StoredValue {
   friend constexpr bool operator==(StoredValue, StoredValue) = default;
 
  private:
-  constexpr StoredValue(FloatFormat format, uint64_t low, uint16_t high)
+  constexpr StoredValue(FloatFormat format, uint64_t low, uint64_t high)
       : format_(format), low_(low), high_(high) {}
 
   FloatFormat format_ = FloatFormat::kBinary64;
   uint64_t low_ = 0;
-  uint16_t high_ = 0;
+  uint64_t high_ = 0;
 };
 
 // What an encoding is. The last four occur in the 80-bit format only, whose
-// integer bit is stored and can disagree with the exponent.
+// integer bit is stored and can disagree with the exponent. In a format whose
+// top exponent holds one NaN (E4M3) the other encodings there are normal.
 enum class ValueClass {
   kZero,
   kSubnormal,
@@ -77,7 +87,7 @@ std::string_view ClassName(ValueClass c);
 struct StoredFields {
   bool sign;
   uint32_t exponent;  // the biased exponent field
-  uint64_t fraction;  // the significand's bits after the integer bit
+  Uint128 fraction;   // the significand's bits after the integer bit
   // Stored in the 80-bit format; implied in the others, where it is 1
   // exactly when the exponent field is not 0.
   bool integer_bit;
@@ -85,22 +95,39 @@ struct StoredFields {
 
 StoredFields Fields(StoredValue v);
 
-// The pattern as upper-case hexadecimal digits, most significant byte first:
-// 8, 16 or 20 digits. Binary64 7.0 -> "401C000000000000".
+// StoredFields put together again: the one packer of every format. Fields
+// wider than their place are cut; the integer bit counts where it is stored.
+StoredValue FromFields(FloatFormat format, bool sign, uint32_t exponent, Uint128 fraction,
+                       bool integer_bit);
+
+// The pattern as upper-case hexadecimal digits, most significant first, as
+// many as the format's width needs (Info().hex_digits): binary64 7.0 ->
+// "401C000000000000", tf32 1.0 -> "1FC00".
 std::string HexView(StoredValue v);
 // The same digits appended to out, without a string of their own: for
 // writers of many values.
 void AppendHexView(std::string& out, StoredValue v);
 
 // The bits in groups of four, each group followed by one blank, as the
-// window's binary field shows them: 40, 80 or 100 characters.
+// window's binary field shows them: 40, 80 or 100 characters. The groups are
+// those of the hexadecimal digits: a width that is no multiple of four
+// begins with a shorter group (tf32: "101 1111 ...").
 std::string BinaryView(StoredValue v);
+
+// One pair of text bytes to one byte. Only 0-9, A-F and a-f are digits.
+//   "3F" -> 0x3F, "aB" -> 0xAB     two digits
+//   "F " -> 0x0F, "1G" -> 0x01     first digit alone, not shifted
+//   " 1" -> 0x00, "-1" -> 0x00     first byte not a digit
+uint8_t HexPairToByte(char first, char second);
 
 // The window's lenient decoding for a format of any width: the text is padded
 // on the right with "0" (or cut) to two digits per byte, and pair k of it
-// gives byte bytes - k by the pair rule of HexPairToByte. Never fails.
+// gives byte bytes - k by the pair rule of HexPairToByte; bits above the
+// format's width are dropped. Never fails.
 //   ("3ff", kBinary32) -> 3FF00000, ("3fff8", kExtended) -> 3FFF8000000000000000
 StoredValue DecodeHexPattern(std::string_view text, FloatFormat format);
+
+// The rest is the x87 unit's: for float, double and the 80-bit format only.
 
 // The x87 load (fld) of a stored value, exact. A binary32 or binary64
 // signalling NaN raises kInvalid and loads quieted; a denormal raises

@@ -3,7 +3,7 @@
 // the correctly rounded reading of a decimal text to hold against the x87's,
 // and of the hex-float literals, infinities and NaNs that strtod also reads.
 // Exact arithmetic throughout (no floating-point operation), the same for
-// all three formats.
+// all formats.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +78,19 @@ std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b);
 // rest only tells whether anything non-zero follows (10 MB: a few ms).
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format);
 
+// The same with the IEEE conditions of the rounding: kInexact, kUnderflow
+// (tiny after rounding and inexact) and kOverflow, whose result is the
+// infinity of the sign (E4M3, which has none: its NaN).
+FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat format);
+
+// The one rounding of an exact binary number into a format, which every
+// correctly rounded result of this core goes through:
+// (-1)^negative x (q + something below its last bit when sticky) x 2^e2,
+// to nearest with ties to even, subnormals included, with the conditions of
+// RoundDecimal.
+FpResult<StoredValue> RoundBinary(FloatFormat format, bool negative, Uint128 q, int64_t e2,
+                                  bool sticky);
+
 // The texts that C's strtod reads besides decimal numbers, read into the
 // format: [blanks][+|-] then either "inf", "infinity" or "nan" in any case,
 // or a hex-float "0x"|"0X" hexdigits ["." hexdigits] [("p"|"P") [+|-] digits],
@@ -92,5 +105,11 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
 // throws EOverflow, the x87 store's fault under the program's control word.
 // Any number of digits (a 10 MB text in linear time) and any exponent (saturated).
 std::optional<StoredValue> ReadHexFloatOrSpecial(std::string_view text, FloatFormat format);
+
+// The same texts with IEEE 754's default results and the conditions of
+// RoundDecimal: overflow gives the infinity (E4M3: its NaN, and "inf" too),
+// and nothing throws.
+std::optional<FpResult<StoredValue>> RoundHexFloatOrSpecial(std::string_view text,
+                                                            FloatFormat format);
 
 }  // namespace duvrel

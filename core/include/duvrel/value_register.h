@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "duvrel/environment.h"
+#include "duvrel/extended.h"
+
 namespace duvrel {
 
 // Eight bytes holding one binary64. Byte 0 is the least significant byte of the
@@ -48,5 +51,14 @@ std::string HexView(ValueRegister reg);
 // sixteen groups of four digits and a trailing blank.
 // 7.0 -> "0100 0000 0001 1100 0000 ... 0000 ".
 std::string BinaryView(ValueRegister reg);
+
+// Load rule: the register's binary64 in the wide format. A signalling NaN
+// throws EInvalidOp under env.
+Extended LoadRegister(ValueRegister reg, FpEnvironment env = kProgramEnvironment);
+
+// Store rule: rounds x to binary64 and writes it. A finite value beyond the
+// binary64 range throws EOverflow under env, and the register keeps its old
+// bytes.
+void StoreRegister(Extended x, ValueRegister& reg, FpEnvironment env = kProgramEnvironment);
 
 }  // namespace duvrel
