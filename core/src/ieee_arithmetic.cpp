@@ -193,4 +193,27 @@ FpResult<StoredValue> IeeeArithmetic(IeeeOp op, StoredValue a, StoredValue b) {
   return {a, {}};
 }
 
+FpResult<StoredValue> IeeeConvert(StoredValue v, FloatFormat to) {
+  const Operand x = TakeApart(v);
+  switch (x.kind) {
+    case ValueClass::kQuietNaN:
+    case ValueClass::kSignallingNaN: {
+      const StoredValue nan = DefaultNaN(to);
+      const StoredValue signed_nan =
+          x.negative ? StoredValue::FromBits(to, nan.Bits() | Info(to).sign_mask) : nan;
+      return {signed_nan, x.kind == ValueClass::kSignallingNaN
+                              ? FpConditions(FpCondition::kInvalid)
+                              : FpConditions{}};
+    }
+    case ValueClass::kInfinity:
+      return {InfinityOf(to, x.negative), {}};
+    case ValueClass::kPseudoInfinity:
+    case ValueClass::kPseudoNaN:
+      return {DefaultNaN(to), FpCondition::kInvalid};
+    default:
+      break;
+  }
+  return RoundBinary(to, x.negative, x.significand, x.exponent, false);
+}
+
 }  // namespace duvrel

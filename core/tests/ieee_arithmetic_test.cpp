@@ -97,6 +97,34 @@ TEST(IeeeArithmetic, E8M23AgreesWithTheUnitsFloat) {
   CompareWithHardware<float, uint32_t>(*FloatFormat::Custom(8, 23), 0xF10A7);
 }
 
+// A double converted to e8m23 as the processor converts it to float (one
+// rounding), over random double patterns, edges included, and as many scaled
+// into float's range and its subnormals.
+TEST(IeeeConvert, DoubleToE8M23AgreesWithTheUnit) {
+  std::mt19937_64 random(0xC0417);
+  const FloatFormat e8m23 = *FloatFormat::Custom(8, 23);
+  int mismatches = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t bits = RandomPattern<uint64_t>(random, 11, 52);
+    const double x = std::bit_cast<double>(bits);
+    // Doubles near float's range: scaled into it half of the time.
+    int unused = 0;
+    const double y =
+        i % 2 == 0 ? x : std::ldexp(std::frexp(x, &unused), static_cast<int>(random() % 300) - 160);
+    volatile double in = y;
+    const float want = static_cast<float>(in);
+    const StoredValue got =
+        IeeeConvert(StoredValue::Binary64(std::bit_cast<uint64_t>(y)), e8m23).value;
+    const bool same = std::isnan(want) ? Classify(got) == ValueClass::kQuietNaN
+                                       : got.Bits() == Uint128{std::bit_cast<uint32_t>(want)};
+    if (!same && ++mismatches <= 5) {
+      ADD_FAILURE() << std::hex << std::bit_cast<uint64_t>(y) << ": got " << HexView(got)
+                    << ", the unit " << std::bit_cast<uint32_t>(want);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 struct DefaultCase {
   FloatFormat format;
   IeeeOp op;
