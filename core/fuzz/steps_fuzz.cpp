@@ -2,18 +2,24 @@
 // wide load, arithmetic and store over arbitrary operands.
 //
 // Input: a 4-byte step code and an 8-byte pattern (little-endian); when 20
-// more bytes follow, two 10-byte wide operands (any encoding).
+// more bytes follow, two 10-byte wide operands (any encoding), which are also
+// stepped by each other as 80-bit values, and their low 8 and 4 bytes as
+// doubles and floats.
 //
-// Properties: an error leaves the register unchanged; codes outside 1 to 5
-// change nothing; "-x" inverts bit 63 alone; on x86 every step's outcome and
-// every wide result with its conditions agree with the hardware x87 unit.
+// Properties: an error leaves the register or value unchanged; codes outside
+// 1 to 5 change nothing; "-x" inverts bit 63 alone; on x86 every step's
+// outcome, every step with an operand and every wide result with its
+// conditions agree with the hardware x87 unit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "duvrel/environment.h"
+#include "duvrel/errors.h"
 #include "duvrel/extended.h"
+#include "duvrel/operand_steps.h"
 #include "duvrel/steps.h"
+#include "duvrel/stored_value.h"
 #include "duvrel/value_register.h"
 #include "fuzz_check.h"
 #include "step_outcome.h"
@@ -59,6 +65,43 @@ void CompareWide(Extended a, Extended b) {
   }
 }
 
+// v op operand for the four operations and -v: under the program's traps a
+// throw leaves v as it was; masked, the result and every condition are the
+// unit's.
+void CheckOperandSteps(duvrel::StoredValue v, duvrel::StoredValue operand) {
+  using duvrel::StepOp;
+  using duvrel::x87::Op;
+  struct Kind {
+    StepOp op;
+    Op unit_op;
+  };
+  static constexpr Kind kKinds[] = {{StepOp::kAdd, Op::kAdd},
+                                    {StepOp::kSubtract, Op::kSubtract},
+                                    {StepOp::kMultiply, Op::kMultiply},
+                                    {StepOp::kDivide, Op::kDivide},
+                                    {StepOp::kNegate, Op::kAdd}};
+  for (const Kind& kind : kKinds) {
+    const duvrel::OperandStep step{kind.op, operand};
+    duvrel::StoredValue after = v;
+    try {
+      duvrel::ApplyStep(step, after);
+    } catch (const duvrel::Exception& e) {
+      if (after != v) {
+        Fail("step %d on %s with %s: %s after writing %s", static_cast<int>(kind.op),
+             Hex(v).c_str(), Hex(operand).c_str(), e.ClassName(), Hex(after).c_str());
+      }
+    }
+    if (kind.op == StepOp::kNegate || !duvrel::x87::X87Available()) continue;
+    FpResult<duvrel::StoredValue> got{v, {}};
+    duvrel::ApplyStep(step, got.value, duvrel::kAllMaskedEnvironment, &got.conditions);
+    const FpResult<duvrel::StoredValue> want = duvrel::x87::Step(kind.unit_op, operand, v);
+    if (got.value != want.value || got.conditions != want.conditions) {
+      Fail("step %d on %s with %s: got %s expected %s", static_cast<int>(kind.op), Hex(v).c_str(),
+           Hex(operand).c_str(), Describe(got).c_str(), Describe(want).c_str());
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,6 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == duvrel::kStepNegate && outcome != "EInvalidOp" &&
       outcome != Hex(bits ^ 0x8000000000000000)) {
     Fail("-x on %s gives %s", Hex(bits).c_str(), outcome.c_str());
+  }
+
+  if (size >= 32) {
+    using duvrel::StoredValue;
+    const Extended a = duvrel::fuzz::ReadExtended(data + 12);
+    const Extended b = duvrel::fuzz::ReadExtended(data + 22);
+    CheckOperandSteps(StoredValue::Extended80(a), StoredValue::Extended80(b));
+    CheckOperandSteps(StoredValue::Binary64(a.signif), StoredValue::Binary64(b.signif));
+    CheckOperandSteps(StoredValue::Binary32(static_cast<uint32_t>(a.signif)),
+                      StoredValue::Binary32(static_cast<uint32_t>(b.signif)));
   }
 
   if (!duvrel::x87::X87Available()) return 0;

@@ -149,15 +149,27 @@ class OperandSource {
 
   // A pattern of the format, the 80-bit one with all its encodings.
   StoredValue Value(FloatFormat format) {
-    switch (format) {
-      case FloatFormat::kBinary32:
-        return StoredValue::Binary32(Binary32());
-      case FloatFormat::kBinary64:
-        return StoredValue::Binary64(Binary64());
-      case FloatFormat::kExtended:
-        break;
-    }
+    if (format == FloatFormat::kBinary32) return StoredValue::Binary32(Binary32());
+    if (format == FloatFormat::kBinary64) return StoredValue::Binary64(Binary64());
     return StoredValue::Extended80(Wide());
+  }
+
+  // A value and an operand of one format for a step (v op operand), made to
+  // interact as WidePair makes them: the 80-bit pair is WidePair's; a float or
+  // double pair of finite non-zero values gets, one time in four, exponents
+  // within a few significand widths of each other (carries, ties and sticky
+  // bits on both roundings), one time in four nearly equal values.
+  std::pair<StoredValue, StoredValue> ValuePair(FloatFormat format) {
+    if (format == FloatFormat::kBinary32) {
+      const auto [a, b] = BinaryPair<Binary32Bits>();
+      return {StoredValue::Binary32(a), StoredValue::Binary32(b)};
+    }
+    if (format == FloatFormat::kBinary64) {
+      const auto [a, b] = BinaryPair<Binary64Bits>();
+      return {StoredValue::Binary64(a), StoredValue::Binary64(b)};
+    }
+    const auto [a, b] = WidePair();
+    return {StoredValue::Extended80(a), StoredValue::Extended80(b)};
   }
 
   // A pair for a binary operation. Mostly two independent operands; the rest
@@ -188,6 +200,33 @@ class OperandSource {
   // The sign and exponent field of x with its exponent replaced.
   static uint16_t WithExponent(Extended x, int exp) {
     return static_cast<uint16_t>((x.signExp & Extended::kSignBit) | exp);
+  }
+
+  template <typename B>
+  std::pair<typename B::Pattern, typename B::Pattern> BinaryPair() {
+    using Pattern = typename B::Pattern;
+    const B a(Binary<B>());
+    B b(Binary<B>());
+    const bool finite = a.BiasedExponent() != 0 && a.BiasedExponent() != B::kMaxBiasedExponent &&
+                        b.BiasedExponent() != 0 && b.BiasedExponent() != B::kMaxBiasedExponent;
+    if (!finite) return {a.AsBits(), b.AsBits()};
+    switch (Below(4)) {
+      case 0: {
+        const int exp = a.BiasedExponent() + Below(2 * B::kPrecision + 9) - B::kPrecision - 4;
+        if (exp >= 1 && exp < B::kMaxBiasedExponent) {
+          b = B::FromFields(b.Sign(), exp, b.Fraction());
+        }
+        break;
+      }
+      case 1: {
+        const Pattern flip = static_cast<Pattern>(Bits() >> Below(64) >> 1) & B::kFractionMask;
+        b = B::FromFields(Coin(), a.BiasedExponent(), a.Fraction() ^ flip);
+        break;
+      }
+      default:
+        break;
+    }
+    return {a.AsBits(), b.AsBits()};
   }
 
   // The exponent field in the wide bias of a narrower format's field.

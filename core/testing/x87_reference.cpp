@@ -209,22 +209,15 @@ FpResult<Extended> Load(StoredValue v) {
   Raw80 out;
   uint16_t status = 0, saved = 0;
   const uint16_t control = kMaskedControl;
-  switch (v.Format()) {
-    case FloatFormat::kBinary32: {
-      const uint32_t in = static_cast<uint32_t>(v.Low());
-      DUVREL_X87_RUN("flds %[in]\n\tfstpt %[out]", out, in);
-      break;
-    }
-    case FloatFormat::kBinary64: {
-      const uint64_t in = v.Low();
-      DUVREL_X87_RUN("fldl %[in]\n\tfstpt %[out]", out, in);
-      break;
-    }
-    case FloatFormat::kExtended: {
-      const Raw80 in = ToRaw(v.AsExtended());
-      DUVREL_X87_RUN("fldt %[in]\n\tfstpt %[out]", out, in);
-      break;
-    }
+  if (v.Format() == FloatFormat::kBinary32) {
+    const uint32_t in = static_cast<uint32_t>(v.Low());
+    DUVREL_X87_RUN("flds %[in]\n\tfstpt %[out]", out, in);
+  } else if (v.Format() == FloatFormat::kBinary64) {
+    const uint64_t in = v.Low();
+    DUVREL_X87_RUN("fldl %[in]\n\tfstpt %[out]", out, in);
+  } else {
+    const Raw80 in = ToRaw(v.AsExtended());
+    DUVREL_X87_RUN("fldt %[in]\n\tfstpt %[out]", out, in);
   }
   return {FromRaw(out), FromStatus(status)};
 }
@@ -233,19 +226,15 @@ FpResult<StoredValue> Store(Extended x, FloatFormat format) {
   const Raw80 in = ToRaw(x);
   uint16_t status = 0, saved = 0;
   const uint16_t control = kMaskedControl;
-  switch (format) {
-    case FloatFormat::kBinary32: {
-      uint32_t out = 0;
-      DUVREL_X87_RUN("fldt %[in]\n\tfstps %[out]", out, in);
-      return {StoredValue::Binary32(out), FromStatus(status)};
-    }
-    case FloatFormat::kBinary64: {
-      uint64_t out = 0;
-      DUVREL_X87_RUN("fldt %[in]\n\tfstpl %[out]", out, in);
-      return {StoredValue::Binary64(out), FromStatus(status)};
-    }
-    case FloatFormat::kExtended:
-      break;
+  if (format == FloatFormat::kBinary32) {
+    uint32_t out = 0;
+    DUVREL_X87_RUN("fldt %[in]\n\tfstps %[out]", out, in);
+    return {StoredValue::Binary32(out), FromStatus(status)};
+  }
+  if (format == FloatFormat::kBinary64) {
+    uint64_t out = 0;
+    DUVREL_X87_RUN("fldt %[in]\n\tfstpl %[out]", out, in);
+    return {StoredValue::Binary64(out), FromStatus(status)};
   }
   Raw80 out;
   DUVREL_X87_RUN("fldt %[in]\n\tfstpt %[out]", out, in);
@@ -278,21 +267,17 @@ FpResult<StoredValue> Store(Extended x, FloatFormat format) {
 FpResult<StoredValue> Step(int32_t code, StoredValue v) {
   uint16_t status = 0, saved = 0;
   const uint16_t control = kMaskedControl;
-  switch (v.Format()) {
-    case FloatFormat::kBinary32: {
-      const uint32_t in = static_cast<uint32_t>(v.Low());
-      uint32_t out = in;
-      DUVREL_X87_STEPS("flds", "fstps", out, in);
-      return {StoredValue::Binary32(out), FromStatus(status)};
-    }
-    case FloatFormat::kBinary64: {
-      const uint64_t in = v.Low();
-      uint64_t out = in;
-      DUVREL_X87_STEPS("fldl", "fstpl", out, in);
-      return {StoredValue::Binary64(out), FromStatus(status)};
-    }
-    case FloatFormat::kExtended:
-      break;
+  if (v.Format() == FloatFormat::kBinary32) {
+    const uint32_t in = static_cast<uint32_t>(v.Low());
+    uint32_t out = in;
+    DUVREL_X87_STEPS("flds", "fstps", out, in);
+    return {StoredValue::Binary32(out), FromStatus(status)};
+  }
+  if (v.Format() == FloatFormat::kBinary64) {
+    const uint64_t in = v.Low();
+    uint64_t out = in;
+    DUVREL_X87_STEPS("fldl", "fstpl", out, in);
+    return {StoredValue::Binary64(out), FromStatus(status)};
   }
   const Raw80 in = ToRaw(v.AsExtended());
   Raw80 out = in;
@@ -302,6 +287,69 @@ FpResult<StoredValue> Step(int32_t code, StoredValue v) {
 
 #undef DUVREL_X87_STEPS
 #undef DUVREL_X87_RUN
+
+// Two loads, one operation, one store, in one asm block. Loading the operand
+// first leaves st(0) = v and st(1) = operand, and "fsub %st(1), %st" is
+// st(0) := st(0) - st(1) = v - operand (the form of Arith above, never the
+// reversed ones that the GNU assembler swaps). With every exception masked
+// the flags are only collected, so the order of the two loads changes
+// neither the result nor the status word.
+#define DUVREL_X87_OPERAND_STEP(LOAD, INSN, STORE, OUT, IN, OPERAND)                        \
+  asm volatile(                                                                             \
+      "fnstcw %[saved]\n\t"                                                                 \
+      "fldcw %[control]\n\t"                                                                \
+      "fnclex\n\t" LOAD " %[operand]\n\t" LOAD " %[in]\n\t" INSN " %%st(1), %%st\n\t" STORE \
+      " %[out]\n\t"                                                                         \
+      "fstp %%st(0)\n\t"                                                                    \
+      "fnstsw %[status]\n\t"                                                                \
+      "fnclex\n\t"                                                                          \
+      "fldcw %[saved]\n\t"                                                                  \
+      : [out] "=m"(OUT), [status] "=m"(status), [saved] "+m"(saved)                         \
+      : [in] "m"(IN), [operand] "m"(OPERAND), [control] "m"(control)                        \
+      : "st", "st(1)", "memory")
+
+#define DUVREL_X87_OPERAND_STEPS(LOAD, STORE, OUT, IN, OPERAND)       \
+  switch (op) {                                                       \
+    case Op::kAdd:                                                    \
+      DUVREL_X87_OPERAND_STEP(LOAD, "fadd", STORE, OUT, IN, OPERAND); \
+      break;                                                          \
+    case Op::kSubtract:                                               \
+      DUVREL_X87_OPERAND_STEP(LOAD, "fsub", STORE, OUT, IN, OPERAND); \
+      break;                                                          \
+    case Op::kMultiply:                                               \
+      DUVREL_X87_OPERAND_STEP(LOAD, "fmul", STORE, OUT, IN, OPERAND); \
+      break;                                                          \
+    case Op::kDivide:                                                 \
+      DUVREL_X87_OPERAND_STEP(LOAD, "fdiv", STORE, OUT, IN, OPERAND); \
+      break;                                                          \
+  }
+
+FpResult<StoredValue> Step(Op op, StoredValue operand, StoredValue v) {
+  uint16_t status = 0, saved = 0;
+  const uint16_t control = kMaskedControl;
+  if (v.Format() == FloatFormat::kBinary32) {
+    const uint32_t in = static_cast<uint32_t>(v.Low());
+    const uint32_t by = static_cast<uint32_t>(operand.Low());
+    uint32_t out = 0;
+    DUVREL_X87_OPERAND_STEPS("flds", "fstps", out, in, by);
+    return {StoredValue::Binary32(out), FromStatus(status)};
+  }
+  if (v.Format() == FloatFormat::kBinary64) {
+    const uint64_t in = v.Low();
+    const uint64_t by = operand.Low();
+    uint64_t out = 0;
+    DUVREL_X87_OPERAND_STEPS("fldl", "fstpl", out, in, by);
+    return {StoredValue::Binary64(out), FromStatus(status)};
+  }
+  const Raw80 in = ToRaw(v.AsExtended());
+  const Raw80 by = ToRaw(operand.AsExtended());
+  Raw80 out;
+  DUVREL_X87_OPERAND_STEPS("fldt", "fstpt", out, in, by);
+  return {StoredValue::Extended80(FromRaw(out)), FromStatus(status)};
+}
+
+#undef DUVREL_X87_OPERAND_STEPS
+#undef DUVREL_X87_OPERAND_STEP
 
 #else  // no x87 unit on this processor
 
@@ -314,6 +362,7 @@ FpResult<uint64_t> Step(int32_t, uint64_t) { __builtin_trap(); }
 FpResult<Extended> Load(StoredValue) { __builtin_trap(); }
 FpResult<StoredValue> Store(Extended, FloatFormat) { __builtin_trap(); }
 FpResult<StoredValue> Step(int32_t, StoredValue) { __builtin_trap(); }
+FpResult<StoredValue> Step(Op, StoredValue, StoredValue) { __builtin_trap(); }
 
 #endif
 

@@ -45,5 +45,10 @@ FpResult<StoredValue> Store(Extended x, FloatFormat format);
 // the codes 1 to 5; fstps, fstpl or fstpt back into the value's format. Any
 // other code returns v unchanged with no flags.
 FpResult<StoredValue> Step(int32_t code, StoredValue v);
+// A step with any operand, v op operand, as an x87 program does it: flds,
+// fldl or fldt of v and of the operand (a value of v's format), fadd, fsub,
+// fmul or fdiv, then fstps, fstpl or fstpt back into v's format. The flags
+// are those of the two loads, the operation and the store together.
+FpResult<StoredValue> Step(Op op, StoredValue operand, StoredValue v);
 
 }  // namespace duvrel::x87
