@@ -1,7 +1,9 @@
 #include "explanation.h"
 
 #include "duvrel/decimal_input.h"
+#include "duvrel/environment.h"
 #include "duvrel/errors.h"
+#include "duvrel/operand_steps.h"
 #include "duvrel/value_facts.h"
 #include "pattern.h"
 
@@ -29,41 +31,59 @@ namespace {
 // limits (its digits overflow the wide format after some 4,933 of them, as
 // in the exact text of many 80-bit values), as long as their value is in the
 // format's range. Any other text keeps the x87 reader's rejection.
-StoredValue ReadWhatTheX87Rejects(std::string_view input, const Options& options) {
-  if (const std::optional<StoredValue> other = ReadHexFloatOrSpecial(input, options.format)) {
+StoredValue ReadWhatTheX87Rejects(std::string_view input, FloatFormat format, char mark) {
+  if (const std::optional<StoredValue> other = ReadHexFloatOrSpecial(input, format)) {
     return *other;
   }
-  if (const std::optional<DecimalNumber> number = ParseDecimalText(input, options.mark)) {
-    const StoredValue v = ReadCorrectlyRounded(*number, options.format);
+  if (const std::optional<DecimalNumber> number = ParseDecimalText(input, mark)) {
+    const StoredValue v = ReadCorrectlyRounded(*number, format);
     if (Classify(v) != ValueClass::kInfinity) return v;
   }
   throw;
 }
 
+// The conditions the program's control word leaves silent.
+FpConditions Masked(FpConditions raised) {
+  return FpConditions::FromBits(
+      static_cast<uint8_t>(raised.Bits() & ~kProgramEnvironment.trapped.Bits()));
+}
+
 }  // namespace
+
+DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark) {
+  try {
+    const FpResult<StoredValue> stored = Store(TextToExtended(text, mark), format);
+    CheckFaults(stored.conditions, kProgramEnvironment);
+    return {stored.value, false, stored.conditions};
+  } catch (const EConvertError&) {
+    return {ReadWhatTheX87Rejects(text, format, mark), true, {}};
+  }
+}
 
 Explanation::Explanation(std::string_view input, const Options& options)
     : input_(input), options_(options) {
   try {
     if (options.hex_input && options.lenient) {
       read_ = DecodeHexPattern(input, options.format);
+      if (options.little_endian) read_ = ReversedBytes(read_);
     } else if (options.hex_input) {
-      ReadResult r = ReadPattern(input, options.format);
+      ReadResult r = ReadPattern(input, options.format, options.little_endian);
       if (Failure* f = std::get_if<Failure>(&r)) {
         failure_ = std::move(*f);
         return;
       }
       read_ = std::get<StoredValue>(r);
     } else {
-      try {
-        read_ = StoreValue(TextToExtended(input, options.mark), options.format);
-      } catch (const EConvertError&) {
-        read_ = ReadWhatTheX87Rejects(input, options);
-        x87_rejects_ = true;
-      }
+      const DecimalReading r = ReadDecimal(input, options.format, options.mark);
+      read_ = r.value;
+      x87_rejects_ = r.x87_rejects;
+      flags_ = r.raised;
     }
     value_ = read_;
-    for (const int32_t code : options.steps) StepValue(code, value_);
+    for (const StepOption& step : options.steps) {
+      ApplyStep(OperandStep{step.op, step.operand}, value_, kProgramEnvironment, &flags_);
+    }
+    flags_ = Masked(flags_);
   } catch (const Exception& e) {
     failure_ = ToFailure(e, input);
   }
@@ -82,7 +102,9 @@ const std::variant<StoredValue, Failure>& Explanation::SingleRounding() const {
   if (!single_rounding_) {
     StoredValue v = read_;
     try {
-      for (const int32_t code : options_.steps) StepValueRoundedOnce(code, v);
+      for (const StepOption& step : options_.steps) {
+        ApplyStepRoundedOnce(OperandStep{step.op, step.operand}, v);
+      }
       single_rounding_ = v;
     } catch (const Exception& e) {
       single_rounding_ = ToFailure(e);

@@ -11,6 +11,8 @@
 #include <variant>
 
 #include "duvrel/errors.h"
+#include "duvrel/extended.h"
+#include "duvrel/float_format.h"
 #include "duvrel/stored_value.h"
 #include "options.h"
 
@@ -31,6 +33,20 @@ struct Failure {
 // A value read from its text, or why it could not be.
 using ReadResult = std::variant<StoredValue, Failure>;
 
+// A decimal text read into a format as the x87 program reads it: its own
+// reader into the wide format, then the store, whose conditions are raised.
+// A text that reader refuses but a correctly rounding reader takes (a
+// hex-float, an infinity, a NaN, a decimal text beyond the reader's digit
+// limit whose value is in the format's range) is read correctly rounded
+// instead, with x87_rejects set and no conditions known. Throws the
+// reader's error (EConvertError) or the store's fault (EOverflow).
+struct DecimalReading {
+  StoredValue value;
+  bool x87_rejects = false;
+  FpConditions raised;
+};
+DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark);
+
 class Explanation {
  public:
   // Reads the input (a decimal text or, with --hex, a pattern) into the
@@ -46,6 +62,11 @@ class Explanation {
 
   // The value after the steps.
   StoredValue Value() const { return value_; }
+
+  // The conditions that reading the value into the format and the steps
+  // raised and the program's control word masks: what its status word
+  // holds afterwards. Patterns raise none by being read.
+  FpConditions Flags() const { return flags_; }
 
   // For a decimal input: the correctly rounded reading of the text in the
   // format (before any step), to compare with the x87 reading. A hex-float,
@@ -70,6 +91,7 @@ class Explanation {
   bool x87_rejects_ = false;
   StoredValue read_;
   StoredValue value_;
+  FpConditions flags_;
   mutable std::optional<StoredValue> correct_reading_;
   mutable std::optional<std::variant<StoredValue, Failure>> single_rounding_;
 };

@@ -123,6 +123,29 @@ void Bits(std::string& out, StoredValue v) {
   for (int i = info.fraction_bits - 1; i >= 0; --i) out += ((f.fraction >> i) & 1) ? '1' : '0';
 }
 
+// The bytes as memory holds them on a little-endian machine, lowest address
+// first: "9A 99 99 99 99 99 B9 3F" for the double 0.1.
+void Bytes(std::string& out, StoredValue v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out.clear();
+  for (int i = 0; i < Info(v.Format()).bytes; ++i) {
+    if (i > 0) out += ' ';
+    out += kDigits[v.Byte(i) >> 4];
+    out += kDigits[v.Byte(i) & 0xF];
+  }
+}
+
+// The names of the conditions, in the order the flags field lists them.
+struct FlagName {
+  FpCondition condition;
+  std::string_view name;
+};
+constexpr FlagName kFlagNames[] = {
+    {FpCondition::kInvalid, "invalid"},   {FpCondition::kZeroDivide, "division_by_zero"},
+    {FpCondition::kOverflow, "overflow"}, {FpCondition::kUnderflow, "underflow"},
+    {FpCondition::kInexact, "inexact"},   {FpCondition::kDenormal, "denormal"},
+};
+
 }  // namespace
 
 void ComputeField(Field field, const Explanation& e, FieldValue& value) {
@@ -137,7 +160,18 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
     case Field::kSteps:
       value.kind = FieldValue::Kind::kList;
       value.items.clear();
-      for (const int32_t code : e.Settings().steps) value.items.push_back(StepName(code));
+      for (const StepOption& step : e.Settings().steps) value.items.push_back(step.name);
+      return;
+    case Field::kFlags:
+      value.kind = FieldValue::Kind::kList;
+      value.items.clear();
+      for (const FlagName& f : kFlagNames) {
+        if (e.Flags().Has(f.condition)) value.items.push_back(f.name);
+      }
+      return;
+    case Field::kBytes:
+      value.kind = FieldValue::Kind::kText;
+      Bytes(value.text, v);
       return;
     case Field::kBits:
       value.kind = FieldValue::Kind::kText;

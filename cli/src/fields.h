@@ -31,7 +31,7 @@ struct FieldValue {
     kText,     // text
     kInteger,  // integer
     kRecord,   // parts[0 .. part_count)
-    kList,     // items, texts of the program's own
+    kList,     // items: the program's own texts, or steps as given (made visible)
   };
   Kind kind = Kind::kAbsent;
   std::string text;
@@ -71,12 +71,13 @@ struct FieldValue {
 // 0.1 read from "0.1":
 //   input        text "0.1", as given (the writers make it visible)
 //   type         text "double"
-//   steps        list "+1", "x2" (empty without steps)
+//   steps        list "+1", "x2" (empty without steps), the operands as given
 //   decimal      text "0.1"
 //   hex          text "3FB999999999999A"
 //   binary       text "0011 1111 1011 1001 ... 1010" (no blank at the end)
 //   bits         text "0 01111111011 1001...1010": sign, exponent, (the
 //                80-bit format's integer bit,) fraction
+//   bytes        text "9A 99 99 99 99 99 B9 3F", the lowest address first
 //   class        text "normal"
 //   sign         integer 0
 //   exponent     record field 1019, bias 1023, unbiased -4 (null: the field
@@ -92,6 +93,7 @@ struct FieldValue {
 //   reading      text "same" or "differs"; "rejected" for a text that only
 //                the correctly rounding reader takes (a hex-float, inf, nan)
 //   reading_ulps integer 0 (1, -1, ...)
+//   flags        list "inexact" (empty: none raised)
 // and the other comparison fields alike.
 void ComputeField(Field field, const Explanation& e, FieldValue& value);
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "duvrel/steps.h"
+#include "duvrel/errors.h"
+#include "explanation.h"
+#include "report.h"
 #include "visible.h"
 
 namespace duvrel::cli {
@@ -24,6 +26,7 @@ constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"hex", "the pattern, most significant byte first"},
     {"binary", "the bits in groups of four"},
     {"bits", "the sign, exponent, integer (extended) and fraction bits"},
+    {"bytes", "the bytes as little-endian memory holds them, lowest first"},
     {"class", "zero, subnormal, normal, infinity, quiet NaN, ..."},
     {"sign", "the sign bit"},
     {"exponent", "the stored field, its bias and the unbiased exponent"},
@@ -40,13 +43,11 @@ constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"double_rounding", "steps: 'same' unless rounding twice changed the result"},
     {"single_rounding", "steps: the result of one rounding per step"},
     {"rounding_ulps", "steps: x87 result minus that one, in ulps"},
+    {"flags", "the masked conditions raised by reading and steps, or none"},
 }};
 
-static_assert(static_cast<int>(Field::kRoundingUlps) == kFieldCount - 1,
+static_assert(static_cast<int>(Field::kFlags) == kFieldCount - 1,
               "every field has its name and help line");
-
-constexpr std::array<int32_t, 5> kStepCodes = {kStepIncrement, kStepDecrement, kStepDouble,
-                                               kStepHalve, kStepNegate};
 
 struct LongOption {
   std::string_view name;
@@ -58,10 +59,12 @@ struct LongOption {
 constexpr char kLenient = 1;
 constexpr char kHeader = 2;
 constexpr char kListFields = 3;
+constexpr char kLittleEndian = 4;
 
-constexpr std::array<LongOption, 11> kLongOptions = {{
+constexpr std::array<LongOption, 12> kLongOptions = {{
     {"hex", false, 'x'},
     {"lenient", false, kLenient},
+    {"little-endian", false, kLittleEndian},
     {"header", false, kHeader},
     {"list-fields", false, kListFields},
     {"type", true, 't'},
@@ -91,16 +94,6 @@ std::optional<FloatFormat> ParseType(std::string_view s) {
   if (s == "double" || s == "binary64") return FloatFormat::kBinary64;
   if (s == "float" || s == "binary32") return FloatFormat::kBinary32;
   if (s == "extended") return FloatFormat::kExtended;
-  return std::nullopt;
-}
-
-std::optional<int32_t> ParseStep(std::string_view s) {
-  for (int32_t code : kStepCodes) {
-    if (StepName(code) == s) return code;
-  }
-  // As multiplication and division are written elsewhere.
-  if (s == "×2" || s == "*2") return kStepDouble;
-  if (s == "÷2") return kStepHalve;
   return std::nullopt;
 }
 
@@ -148,6 +141,11 @@ class Parser {
     if (error_.empty() && options_.header && options_.form != OutputForm::kFields) {
       error_ = "option '--header' needs '--fields' (and not '--json')";
     }
+    // Decimal VALUEs have no byte order: the option would go unnoticed.
+    if (error_.empty() && options_.little_endian && !options_.hex_input) {
+      error_ = "option '--little-endian' needs '--hex'";
+    }
+    if (error_.empty()) error_ = ReadStepOperands(options_);
     return {std::move(options_), std::move(error_)};
   }
 
@@ -240,6 +238,9 @@ class Parser {
       case kListFields:
         options_.list_fields = true;
         return;
+      case kLittleEndian:
+        options_.little_endian = true;
+        return;
       case 'j':
         options_.form = OutputForm::kJson;
         return;
@@ -258,11 +259,12 @@ class Parser {
         }
         return;
       case 's':
-        if (const auto code = ParseStep(argument)) {
-          options_.steps.push_back(*code);
+        if (auto step = ParseStep(argument)) {
+          step->option = display;
+          options_.steps.push_back(std::move(*step));
         } else {
           error_ = "invalid step " + Quoted(argument) + " for " + display +
-                   ": choose +1, -1, x2 (*2, ×2), /2 (÷2) or -x";
+                   ": choose +V, -V, xV (*V, ×V) or /V (÷V) with a number V, or -x";
         }
         return;
       case 'm':
@@ -317,29 +319,64 @@ std::string_view FieldName(Field f) { return kFields[static_cast<std::size_t>(f)
 
 std::string_view FieldHelp(Field f) { return kFields[static_cast<std::size_t>(f)].help; }
 
-std::string_view StepName(int32_t code) {
-  switch (code) {
-    case kStepIncrement:
-      return "+1";
-    case kStepDecrement:
-      return "-1";
-    case kStepDouble:
-      return "x2";
-    case kStepHalve:
-      return "/2";
-    case kStepNegate:
-      return "-x";
-    default:
-      return "?";
+std::optional<StepOption> ParseStep(std::string_view argument) {
+  StepOption step;
+  step.argument = argument;
+  if (argument == "-x") {
+    step.name = argument;
+    return step;
   }
+  struct Spelling {
+    std::string_view operation;
+    StepOp op;
+    char ascii;
+  };
+  // "*", "×" and "÷" as multiplication and division are written elsewhere.
+  static constexpr std::array<Spelling, 7> kSpellings = {{
+      {"+", StepOp::kAdd, '+'},
+      {"-", StepOp::kSubtract, '-'},
+      {"x", StepOp::kMultiply, 'x'},
+      {"*", StepOp::kMultiply, 'x'},
+      {"×", StepOp::kMultiply, 'x'},
+      {"/", StepOp::kDivide, '/'},
+      {"÷", StepOp::kDivide, '/'},
+  }};
+  for (const Spelling& s : kSpellings) {
+    if (!argument.starts_with(s.operation)) continue;
+    step.op = s.op;
+    step.operand_text = argument.substr(s.operation.size());
+    step.name = s.ascii;
+    step.name += step.operand_text;
+    return step;
+  }
+  return std::nullopt;
+}
+
+std::string ReadStepOperands(Options& options) {
+  for (StepOption& step : options.steps) {
+    if (step.op == StepOp::kNegate) {
+      step.operand = Store(Extended{}, options.format).value;  // unused by fchs
+      continue;
+    }
+    try {
+      // The operand is a constant of the program, read before it runs (as
+      // a compiler would): the conditions of its reading are not the
+      // steps'.
+      step.operand = ReadDecimal(step.operand_text, options.format, options.mark).value;
+    } catch (const Exception& e) {
+      std::string error = "invalid step " + Quoted(step.argument) + " for " + step.option + ": ";
+      AppendMessage(error, ToFailure(e, step.operand_text));
+      return error;
+    }
+  }
+  return {};
 }
 
 ParsedOptions ParseOptions(std::span<const std::string_view> args) { return Parser(args).Run(); }
 
 std::string_view UsageText() {
-  return "Usage: duvrel-cli [-x [--lenient]] [-t TYPE] [-s OP]... [-m C] [-f LIST [--header] | "
-         "-j]\n"
-         "                  [VALUE]...\n"
+  return "Usage: duvrel-cli [-x [--lenient] [--little-endian]] [-t TYPE] [-s OP]... [-m C]\n"
+         "                  [-f LIST [--header] | -j] [VALUE]...\n"
          "Try 'duvrel-cli --help' for more information.\n";
 }
 
@@ -358,11 +395,16 @@ std::string HelpText() {
       "                     between digits (padded with 0 on the right)\n"
       "      --lenient      with --hex: decode any text as the window does (pairs of\n"
       "                     digits, anything else read as 0, cut when longer)\n"
+      "      --little-endian\n"
+      "                     with --hex: the digits are bytes in address order, as a\n"
+      "                     little-endian machine's memory dump shows them, least\n"
+      "                     significant first ('9A 99 99 99 99 99 B9 3F' is 0.1)\n"
       "  -t, --type=TYPE    double (binary64, the default), float (binary32) or\n"
       "                     extended (the x87 80-bit format)\n"
-      "  -s, --step=OP      after reading, apply OP: +1, -1, x2 (also *2, ×2),\n"
-      "                     /2 (also ÷2) or -x; repeat the option for several\n"
-      "                     steps, applied in order\n"
+      "  -s, --step=OP      after reading, apply OP: +V, -V, xV (also *V, ×V), /V\n"
+      "                     (also ÷V) or -x (the sign changed), V a decimal number\n"
+      "                     read into the type as a VALUE is (+1, x2, /0.1, -1e-9);\n"
+      "                     repeat the option for several steps, applied in order\n"
       "  -m, --mark=C       the decimal mark of decimal VALUEs and of the decimal\n"
       "                     field (default '.'; never taken from the locale)\n"
       "  -f, --fields=LIST  print only the fields of the comma-separated LIST,\n"

@@ -1,13 +1,15 @@
 // The command line: what to read, how to step it and what to print.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "duvrel/float_format.h"
+#include "duvrel/operand_steps.h"
+#include "duvrel/stored_value.h"
 
 namespace duvrel::cli {
 
@@ -20,6 +22,7 @@ enum class Field {
   kHex,             // the pattern, most significant byte first
   kBinary,          // the bits in groups of four
   kBits,            // the sign, exponent, integer and fraction bits apart
+  kBytes,           // the bytes as a little-endian machine's memory holds them
   kClass,           // zero, subnormal, normal, ...
   kSign,            // the sign bit
   kExponent,        // the stored exponent field, the bias and the unbiased value
@@ -36,9 +39,10 @@ enum class Field {
   kDoubleRounding,  // after steps: did rounding twice change the result?
   kSingleRounding,  // after steps: the result with each step rounded once
   kRoundingUlps,    // after steps: x87 result minus that one, in ulps
+  kFlags,           // the masked IEEE conditions that reading and stepping raised
 };
 
-inline constexpr int kFieldCount = 23;
+inline constexpr int kFieldCount = 25;
 // The fields that every answer of the default output and of JSON begins
 // with, whether chosen or not: input, type and steps.
 inline constexpr int kHeaderFieldCount = 3;
@@ -56,12 +60,25 @@ struct ValueArgument {
   int position;
 };
 
+// One --step: x + V, x - V, x * V, x / V or -x, V being a number of the
+// VALUEs' type. The type may be given after the step, so the operand is read
+// once every option is (ReadStepOperands).
+struct StepOption {
+  StepOp op = StepOp::kNegate;
+  std::string_view argument;      // the argument as given: "+0.2", "×2"
+  std::string_view operand_text;  // what follows the operation; empty for -x
+  std::string name;               // the operation's ASCII character and the operand: "x2"
+  std::string option;             // how the option was written, "-s" or "--step", for messages
+  StoredValue operand;            // read by ReadStepOperands; a zero for -x
+};
+
 struct Options {
   FloatFormat format = FloatFormat::kBinary64;
-  bool hex_input = false;      // --hex: VALUEs are bit patterns
-  bool lenient = false;        // --lenient: patterns decoded as the window decodes them
-  std::vector<int32_t> steps;  // step codes of steps.h, in order
-  char mark = '.';             // the decimal mark, read and written
+  bool hex_input = false;         // --hex: VALUEs are bit patterns
+  bool lenient = false;           // --lenient: patterns decoded as the window decodes them
+  bool little_endian = false;     // --little-endian: patterns are bytes in address order
+  std::vector<StepOption> steps;  // in order
+  char mark = '.';                // the decimal mark, read and written
   OutputForm form = OutputForm::kHuman;
   std::vector<Field> fields;          // --fields, else every field after the header ones
   bool header = false;                // --header: a first TSV line of field names
@@ -71,9 +88,18 @@ struct Options {
   bool list_fields = false;
 };
 
-// The name of a step code as the options take it: "+1", "-1", "x2", "/2", "-x"
-// (the options also take "×2" and "*2" for "x2", "÷2" for "/2").
-std::string_view StepName(int32_t code);
+// A --step argument taken apart: "+V", "-V", "xV" (also "*V", "×V"), "/V"
+// (also "÷V"), or exactly "-x"; nullopt for any other. The operand is not
+// read yet. The views point into argument.
+//   "×0.5" -> multiply, operand text "0.5", name "x0.5"
+std::optional<StepOption> ParseStep(std::string_view argument);
+
+// Reads the operand of every step into options.format with options.mark, as
+// a decimal VALUE is read (the x87 program's reader, or the reading of
+// hex-floats, infinities, NaNs and overlong texts that it does not take).
+// Returns the diagnosis of the first operand that cannot be read, quoting
+// the step and the reader's message (visible); empty when all are read.
+std::string ReadStepOperands(Options& options);
 
 struct ParsedOptions {
   Options options;

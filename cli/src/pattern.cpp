@@ -51,7 +51,20 @@ Failure BadCharacter(std::string_view text, std::size_t at, std::string_view why
 
 }  // namespace
 
-ReadResult ReadPattern(std::string_view text, FloatFormat format) {
+StoredValue ReversedBytes(StoredValue v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const int bytes = Info(v.Format()).bytes;
+  std::string digits;
+  // The lowest byte first: read most significant first, it becomes the
+  // highest.
+  for (int i = 0; i < bytes; ++i) {
+    digits += kDigits[v.Byte(i) >> 4];
+    digits += kDigits[v.Byte(i) & 0xF];
+  }
+  return DecodeHexPattern(digits, v.Format());
+}
+
+ReadResult ReadPattern(std::string_view text, FloatFormat format, bool little_endian) {
   const std::size_t max_digits = 2 * static_cast<std::size_t>(Info(format).bytes);
   std::string digits;
   std::size_t i = 0;
@@ -62,10 +75,12 @@ ReadResult ReadPattern(std::string_view text, FloatFormat format) {
   // The first underscore of the separators since the last digit: it must be
   // followed by a digit.
   std::size_t pending_underscore = std::string_view::npos;
+  std::size_t last_digit = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (IsHexDigit(c)) {
       if (pending_underscore != std::string_view::npos && digits.empty()) break;
+      last_digit = i;
       if (digits.size() == max_digits) {
         return BadCharacter(text, i, "で " + std::to_string(max_digits) + " 桁を超えます");
       }
@@ -81,7 +96,11 @@ ReadResult ReadPattern(std::string_view text, FloatFormat format) {
     return BadCharacter(text, pending_underscore, "は数字の間にありません");
   }
   if (digits.empty()) return Quoting(text, "' には 16 進数字がありません");
-  return DecodeHexPattern(digits, format);
+  if (!little_endian) return DecodeHexPattern(digits, format);
+  if (digits.size() % 2 != 0) return BadCharacter(text, last_digit, "は対になる桁がありません");
+  // Padded on the right, the missing bytes are the high ones: read as if
+  // most significant first, then turned round.
+  return ReversedBytes(DecodeHexPattern(digits, format));
 }
 
 }  // namespace duvrel::cli

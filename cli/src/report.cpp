@@ -46,9 +46,10 @@ void AppendText(Field f, const FieldValue& value, std::string& out) {
       AppendVisible(out, value.text);
       return;
     case FieldValue::Kind::kList:
+      if (f == Field::kFlags && value.items.empty()) out += "none";
       for (std::size_t i = 0; i < value.items.size(); ++i) {
         if (i > 0) out += ' ';
-        out += value.items[i];
+        AppendVisible(out, value.items[i]);
       }
       return;
     case FieldValue::Kind::kInteger:
@@ -175,6 +176,24 @@ bool AgreesWithReference(Field f, const Explanation& e) {
 
 }  // namespace
 
+void AppendMessage(std::string& out, const Failure& f) {
+  const std::string_view message = f.message;
+  const std::size_t end = f.quote_begin + f.quote_length;
+  if (f.quote_length == 0 || end > message.size()) {
+    AppendVisible(out, message);
+    return;
+  }
+  bool shortened = false;
+  AppendVisible(out, message.substr(0, f.quote_begin));
+  out += VisibleQuote(message.substr(f.quote_begin, f.quote_length), shortened);
+  AppendVisible(out, message.substr(end));
+  if (shortened) {
+    out += " (";
+    AppendInt(out, static_cast<int64_t>(f.quote_length));
+    out += " bytes)";
+  }
+}
+
 void AppendErrorLine(std::string& errors, std::string_view where, const Failure& f) {
   errors += "duvrel-cli: ";
   if (!where.empty()) {
@@ -183,22 +202,7 @@ void AppendErrorLine(std::string& errors, std::string_view where, const Failure&
   }
   errors += f.kind;
   errors += ": ";
-  const std::string_view message = f.message;
-  const std::size_t end = f.quote_begin + f.quote_length;
-  if (f.quote_length == 0 || end > message.size()) {
-    AppendVisible(errors, message);
-    errors += '\n';
-    return;
-  }
-  bool shortened = false;
-  AppendVisible(errors, message.substr(0, f.quote_begin));
-  errors += VisibleQuote(message.substr(f.quote_begin, f.quote_length), shortened);
-  AppendVisible(errors, message.substr(end));
-  if (shortened) {
-    errors += " (";
-    AppendInt(errors, static_cast<int64_t>(f.quote_length));
-    errors += " bytes)";
-  }
+  AppendMessage(errors, f);
   errors += '\n';
 }
 
@@ -272,13 +276,15 @@ void Reporter::WriteHuman(const Explanation& e, std::string& out) {
   AppendVisible(line_, e.Input());
   Line("input", out);
   line_ = Info(options_.format).name;
-  line_ += options_.hex_input ? " (pattern)" : " (decimal text)";
+  line_ += !options_.hex_input      ? " (decimal text)"
+           : options_.little_endian ? " (pattern, little-endian)"
+                                    : " (pattern)";
   Line("type", out);
   if (!options_.steps.empty()) {
     line_.clear();
     for (std::size_t i = 0; i < options_.steps.size(); ++i) {
       if (i > 0) line_ += ' ';
-      line_ += StepName(options_.steps[i]);
+      AppendVisible(line_, options_.steps[i].name);
     }
     Line("steps", out);
   }
@@ -323,9 +329,7 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
   out += "\",\"steps\":[";
   for (std::size_t i = 0; i < options_.steps.size(); ++i) {
     if (i > 0) out += ',';
-    out += '"';
-    out += StepName(options_.steps[i]);
-    out += '"';
+    AppendJsonString(out, options_.steps[i].name);
   }
   out += ']';
   if (const auto& failure = e.WholeFailure()) {

@@ -59,6 +59,10 @@ class Reporter {
   std::vector<FieldValue> values_;  // the fields of the current value
 };
 
+// A failure's message made visible, a quoted input shortened to kQuoteLimit
+// characters with its size in bytes after the message when it was.
+void AppendMessage(std::string& out, const Failure& f);
+
 // The error line for standard error: "duvrel-cli: WHERE: KIND: message\n",
 // the message made visible and a quoted input shortened to kQuoteLimit
 // characters, with its size in bytes after the message when it was.

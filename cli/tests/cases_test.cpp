@@ -44,8 +44,8 @@ std::string ConvertError(const std::string& where, const std::string& text) {
   return "duvrel-cli: " + where + ": EConvertError: '" + text + "' は浮動小数点数ではありません\n";
 }
 const std::string kUsage =
-    "Usage: duvrel-cli [-x [--lenient]] [-t TYPE] [-s OP]... [-m C] [-f LIST [--header] | -j]\n"
-    "                  [VALUE]...\n"
+    "Usage: duvrel-cli [-x [--lenient] [--little-endian]] [-t TYPE] [-s OP]... [-m C]\n"
+    "                  [-f LIST [--header] | -j] [VALUE]...\n"
     "Try 'duvrel-cli --help' for more information.\n";
 
 // The examples every user is shown first.
@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
              "binary           0011 1111 1111 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
              "0000 0000 0000\n"
              "bits             0 01111111111 0000000000000000000000000000000000000000000000000000\n"
+             "bytes            00 00 00 00 00 00 F0 3F\n"
              "class            normal\n"
              "sign             0 (+)\n"
              "exponent         1023 (bias 1023, unbiased 0)\n"
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
              "next_down        3FEFFFFFFFFFFFFF (0.9999999999999999)\n"
              "double_rounding  differs\n"
              "single_rounding  3FF0000000000001 (1.0000000000000002)\n"
-             "rounding_ulps    -1\n",
+             "rounding_ulps    -1\n"
+             "flags            inexact\n",
              "",
              0},
         // 6.4e127 is read one unit above the nearest double.
@@ -373,6 +375,192 @@ INSTANTIATE_TEST_SUITE_P(
              1}),
     CaseName);
 
+std::string ZeroDivide(const std::string& where) {
+  return "duvrel-cli: " + where + ": EZeroDivide: 0 による浮動小数点数除算\n";
+}
+
+// Steps with any operand, read into the type as a decimal VALUE is.
+INSTANTIATE_TEST_SUITE_P(
+    Operands, CliCase,
+    ::testing::Values(
+        // The operand 0.2 is read, like the VALUE, by the x87 reader.
+        Case{"AddADecimal",
+             {"-f", "hex,double_rounding", "--step", "+0.2", "0.1"},
+             "",
+             "3FD3333333333334\tsame\n",
+             "",
+             0},
+        // 1 + 2^-53 + 2^-62 rounds to 64 bits as a tie, then to even: one
+        // rounding straight to double would go up.
+        Case{"HexFloatOperandRoundsTwice",
+             {"-f", "hex,double_rounding,single_rounding", "--step", "+0x1.002p-53", "1"},
+             "",
+             "3FF0000000000000\tdiffers\t3FF0000000000001 (1.0000000000000002)\n",
+             "",
+             0},
+        // Each spelling keeps its own operation; the names are the ASCII ones.
+        Case{"Spellings",
+             {"-s", "×3", "-s", "÷4", "-s", "*2", "-s", "x0.5", "-s", "/0.25", "-f",
+              "steps,decimal", "1"},
+             "",
+             "x3 /4 x2 x0.5 /0.25\t3\n",
+             "",
+             0},
+        Case{"NegativeOperandsAndNegation",
+             {"-s", "--1.5", "-s", "+-4", "-s", "-x", "-f", "decimal", "1"},
+             "",
+             "1.5\n",
+             "",
+             0},
+        Case{"OperandInfinity", {"-s", "-inf", "-f", "decimal", "1"}, "", "-INF\n", "", 0},
+        Case{"OperandWithTheDecimalMark",
+             {"-m", ",", "-s", "x0,5", "-f", "steps,decimal", "3"},
+             "",
+             "x0,5\t1,5\n",
+             "",
+             0},
+        // x / 0 is a division by zero, 0 / 0 an invalid operation.
+        Case{"DivisionByZero",
+             {"-s", "/0", "-f", "hex,flags", "1", "0", "-0.5"},
+             "",
+             "EZeroDivide\tEZeroDivide\nEInvalidOp\tEInvalidOp\nEZeroDivide\tEZeroDivide\n",
+             ZeroDivide("argument 5") + InvalidOp("argument 6") + ZeroDivide("argument 7"),
+             1},
+        Case{"ProductOverflows",
+             {"-s", "x1e300", "-s", "x1e10", "-f", "hex", "1"},
+             "",
+             "EOverflow\n",
+             Overflow("argument 7"),
+             1},
+        // The operand is a float: 0.1 rounded to 24 bits.
+        Case{"FloatOperand",
+             {"-s", "+0.1", "-t", "float", "-f", "hex,shortest", "1", "0"},
+             "",
+             "3F8CCCCD\t1.1\n3DCCCCCD\t0.1\n",
+             "",
+             0},
+        // An 80-bit operand keeps its 64 bits (3FFBCCCCCCCCCCCCCCCD, not
+        // the double 0.1): 3 times it is 0x9999999999999999.C, rounded up.
+        Case{"ExtendedOperand",
+             {"-t", "extended", "-s", "+0.1", "-s", "x3", "-f", "hex,double_rounding", "0"},
+             "",
+             "3FFD999999999999999A\tsame\n",
+             "",
+             0},
+        Case{"Json",
+             {"-j", "-s", "+0.2", "-s", "×2", "-s", "-x", "-f", "hex", "0.1"},
+             "",
+             R"({"input":"0.1","type":"double","steps":["+0.2","x2","-x"],)"
+             R"("hex":"BFE3333333333334"})"
+             "\n",
+             "",
+             0}),
+    CaseName);
+
+// --little-endian: the digits are bytes in address order, lowest first.
+INSTANTIATE_TEST_SUITE_P(
+    ByteOrder, CliCase,
+    ::testing::Values(
+        Case{"Double",
+             {"-x", "--little-endian", "-f", "hex", "9A 99 99 99 99 99 B9 3F", "0x9A3F",
+              "00_00_00_00_00_00_F0_BF"},
+             "",
+             "3FB999999999999A\n0000000000003F9A\nBFF0000000000000\n",
+             "",
+             0},
+        Case{"Float",
+             {"-x", "--little-endian", "-t", "float", "-f", "hex", "CD CC CC 3D"},
+             "",
+             "3DCCCCCD\n",
+             "",
+             0},
+        Case{"Extended",
+             {"-x", "--little-endian", "-t", "extended", "-f", "hex",
+              "00 00 00 00 00 00 00 80 FF 3F", "01"},
+             "",
+             "3FFF8000000000000000\n00000000000000000001\n",
+             "",
+             0},
+        // Half a byte, or more bytes than the type has.
+        Case{
+            "BadPatterns",
+            {"-x", "--little-endian", "-t", "float", "-f", "hex", "9A 9", "3ff", "00 00 80 3F 00"},
+            "",
+            "EConvertError\nEConvertError\nEConvertError\n",
+            "duvrel-cli: argument 7: EConvertError: '9A 9' の 4 文字目 '9' は対になる桁があり"
+            "ません\n"
+            "duvrel-cli: argument 8: EConvertError: '3ff' の 3 文字目 'f' "
+            "は対になる桁がありません\n"
+            "duvrel-cli: argument 9: EConvertError: '00 00 80 3F 00' の 13 文字目 '0' で 8 桁を超え"
+            "ます\n",
+            1},
+        // The window's decoding ("3ff" is 3FF0000000000000), then the bytes
+        // turned round.
+        Case{"Lenient",
+             {"-x", "--lenient", "--little-endian", "-f", "hex", "3ff", "9A99"},
+             "",
+             "000000000000F03F\n000000000000999A\n",
+             "",
+             0}),
+    CaseName);
+
+// The bytes in memory and the conditions raised.
+INSTANTIATE_TEST_SUITE_P(
+    BytesAndFlags, CliCase,
+    ::testing::Values(
+        Case{"DoubleBytes",
+             {"-f", "bytes", "0.1", "-0"},
+             "",
+             "9A 99 99 99 99 99 B9 3F\n00 00 00 00 00 00 00 80\n",
+             "",
+             0},
+        // The 80-bit format stores the reading exactly: its store raises
+        // nothing.
+        Case{"ExtendedBytes",
+             {"-t", "extended", "-f", "bytes,flags", "0.1"},
+             "",
+             "CD CC CC CC CC CC CC CC FB 3F\tnone\n",
+             "",
+             0},
+        Case{"ReadingFlags",
+             {"-f", "flags", "0.5", "0.1", "1e-310", "4e-320"},
+             "",
+             "none\ninexact\nunderflow inexact\nunderflow inexact\n",
+             "",
+             0},
+        Case{
+            "FloatReadingFlags",
+            {"-t", "float", "-f", "bytes,flags", "0.1", "1e-40", "1e-46", "0.375"},
+            "",
+            "CD CC CC 3D\tinexact\nC2 16 01 00\tunderflow inexact\n00 00 00 00\tunderflow inexact\n"
+            "00 00 C0 3E\tnone\n",
+            "",
+            0},
+        // A pattern raises nothing by being read; a subnormal operand raises
+        // denormal when loaded, and an exact tiny result no underflow.
+        Case{"StepFlags",
+             {"-x", "-s", "/2", "-f", "hex,flags", "3FB999999999999A", "0000000000000003",
+              "0010000000000000", "0010000000000001"},
+             "",
+             "3FA999999999999A\tnone\n"
+             "0000000000000002\tunderflow inexact denormal\n"
+             "0008000000000000\tnone\n"
+             "0008000000000000\tunderflow inexact\n",
+             "",
+             0},
+        Case{"Json",
+             {"-j", "-f", "bytes,flags", "1e-310", "2"},
+             "",
+             R"({"input":"1e-310","type":"double","steps":[],"bytes":"2B E6 70 8B 68 12 00 00",)"
+             R"("flags":["underflow","inexact"]})"
+             "\n"
+             R"({"input":"2","type":"double","steps":[],"bytes":"00 00 00 00 00 00 00 40",)"
+             R"("flags":[]})"
+             "\n",
+             "",
+             0}),
+    CaseName);
+
 // Lines as they come: empty ones, NUL bytes, a last line without a line feed,
 // a carriage return before a line feed (which ends the line with it) and
 // elsewhere (part of the line).
@@ -490,12 +678,47 @@ INSTANTIATE_TEST_SUITE_P(
              "duvrel-cli: invalid type 'quad' for -t: choose double, float or extended\n" + kUsage,
              2},
         Case{"UnknownStep",
-             {"--step=x3", "1"},
+             {"--step=%2", "1"},
              "",
              "",
-             "duvrel-cli: invalid step 'x3' for --step: choose +1, -1, x2 (*2, ×2), /2 (÷2) or "
-             "-x\n" +
+             "duvrel-cli: invalid step '%2' for --step: choose +V, -V, xV (*V, ×V) or /V (÷V) "
+             "with a number V, or -x\n" +
                  kUsage,
+             2},
+        // The operand is read as a VALUE of the type is, once every option
+        // is known: the type may come later.
+        Case{"StepOperandNotANumber",
+             {"--step", "+abc", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid step '+abc' for --step: 'abc' は浮動小数点数ではありません\n" +
+                 kUsage,
+             2},
+        Case{"StepOperandBeyondTheType",
+             {"-s", "x1e39", "-t", "float", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid step 'x1e39' for -s: 浮動小数点数のオーバーフロー\n" + kUsage,
+             2},
+        Case{"StepWithoutOperand",
+             {"-s+", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid step '+' for -s: '' は浮動小数点数ではありません\n" + kUsage,
+             2},
+        Case{"StepOperandMadeVisible",
+             {"--step=/1\x1B[2J", "1"},
+             "",
+             "",
+             "duvrel-cli: invalid step '/1\\x1B[2J' for --step: '1\\x1B[2J' は浮動小数点数ではあり"
+             "ません\n" +
+                 kUsage,
+             2},
+        Case{"LittleEndianWithoutHex",
+             {"--little-endian", "1"},
+             "",
+             "",
+             "duvrel-cli: option '--little-endian' needs '--hex'\n" + kUsage,
              2},
         Case{"UnknownField",
              {"-f", "hex,nope", "1"},

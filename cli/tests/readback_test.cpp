@@ -1,6 +1,7 @@
 // What the program prints, it reads: the hexfloat text of a value reads back
 // to the value itself, its shortest and exact texts read correctly rounded
-// back to it, for random patterns of each type, specials included.
+// back to it, and its bytes, as a little-endian memory dump, to its pattern,
+// for random patterns of each type, specials included.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -119,6 +120,18 @@ TEST_P(ReadBack, PrintedTextsReadBackToTheValue) {
     }
     EXPECT_EQ(mismatches, 0);
   }
+}
+
+TEST_P(ReadBack, BytesReadBackAsALittleEndianDump) {
+  const TypeCase& t = GetParam();
+  const std::string patterns = Joined(RandomPatterns(t, 0xB17E + t.digits));
+  const CliResult shown = RunCli({"-x", "-t", t.type, "-f", "bytes"}, patterns);
+  ASSERT_EQ(shown.err, "");
+  const CliResult read = RunCli({"-x", "--little-endian", "-t", t.type, "-f", "hex"}, shown.out);
+  EXPECT_EQ(read.err.substr(0, 200), "");
+  EXPECT_TRUE(read.out == patterns) << "the first lines:\n"
+                                    << read.out.substr(0, 200) << "\nexpected:\n"
+                                    << patterns.substr(0, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ReadBack,

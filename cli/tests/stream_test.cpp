@@ -235,10 +235,31 @@ TEST(Help, NamesEveryOptionAndField) {
                              "-j, --json", "-h, --help", "-V, --version"}) {
     EXPECT_NE(r.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
-  for (const char* field :
-       {"decimal", "hex", "binary", "class", "sign", "exponent", "significand", "exact", "shortest",
-        "hexfloat", "ulp", "next_up", "next_down", "reading", "correct_reading", "reading_ulps",
-        "double_rounding", "single_rounding", "rounding_ulps"}) {
+  for (const char* option : {"--lenient", "--little-endian", "--header", "--list-fields"}) {
+    EXPECT_NE(r.out.find(std::string("\n      ") + option), std::string::npos) << option;
+  }
+  for (const char* field : {"decimal",
+                            "hex",
+                            "binary",
+                            "bits",
+                            "bytes",
+                            "class",
+                            "sign",
+                            "exponent",
+                            "significand",
+                            "exact",
+                            "shortest",
+                            "hexfloat",
+                            "ulp",
+                            "next_up",
+                            "next_down",
+                            "reading",
+                            "correct_reading",
+                            "reading_ulps",
+                            "double_rounding",
+                            "single_rounding",
+                            "rounding_ulps",
+                            "flags"}) {
     EXPECT_NE(r.out.find(std::string("\n  ") + field + " "), std::string::npos) << field;
   }
 }
