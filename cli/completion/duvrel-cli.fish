@@ -1,9 +1,9 @@
 # fish completion for duvrel-cli
 
 # The names --fields takes, in the program's order.
-set -g __duvrel_cli_fields input type steps decimal hex binary bits class sign exponent \
-    significand exact shortest hexfloat ulp next_up next_down reading correct_reading \
-    reading_ulps double_rounding single_rounding rounding_ulps
+set -g __duvrel_cli_fields input type steps decimal hex binary bits bytes class sign \
+    exponent significand exact shortest hexfloat ulp next_up next_down reading \
+    correct_reading reading_ulps double_rounding single_rounding rounding_ulps flags
 
 # The argument of --fields is a comma-separated list: each candidate is the
 # list typed so far with one more name, one not in it yet. Each name carries
@@ -42,16 +42,18 @@ complete -c duvrel-cli -f
 
 complete -c duvrel-cli -s x -l hex -d 'VALUEs are bit patterns'
 complete -c duvrel-cli -l lenient -d 'With --hex: decode any text as the window does'
+complete -c duvrel-cli -l little-endian -d 'With --hex: the digits are bytes in address order'
 complete -c duvrel-cli -s t -l type -x -d 'The type of the values' -a "
     double\t'binary64, 8 bytes'
     float\t'binary32, 4 bytes'
     extended\t'the x87 80-bit format'
     binary64\t'double'
     binary32\t'float'"
-# The ASCII spellings of the steps only: "*2" would be a glob once inserted.
-complete -c duvrel-cli -s s -l step -x -d 'Step the value (repeatable)' -a "
-    +1\t'the next value up'
-    -1\t'the next value down'
+# The window's steps, as examples of +V, -V, xV, /V with any number V, in
+# their ASCII spellings only: "*2" would be a glob once inserted.
+complete -c duvrel-cli -s s -l step -x -d 'Step the value by +V, -V, xV, /V or -x (repeatable)' -a "
+    +1\t'add 1'
+    -1\t'subtract 1'
     x2\t'times two'
     /2\t'divided by two'
     -x\t'the sign changed'"
@@ -62,7 +64,7 @@ function __duvrel_cli_after_step
     string match -qr -- '^(--st|--ste|--step|-[xjhV]*s)$' $words[-1]
 end
 complete -c duvrel-cli -n __duvrel_cli_after_step -a "
-    -1\t'the next value down'
+    -1\t'subtract 1'
     -x\t'the sign changed'"
 complete -c duvrel-cli -s m -l mark -x -d 'The decimal mark' -a "
     .\t'full stop'

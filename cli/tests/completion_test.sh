@@ -27,9 +27,9 @@ fail() {
 }
 
 types=(double float extended binary64 binary32)
-fields=(input type steps decimal hex binary bits class sign exponent significand exact
-  shortest hexfloat ulp next_up next_down reading correct_reading reading_ulps
-  double_rounding single_rounding rounding_ulps)
+fields=(input type steps decimal hex binary bits bytes class sign exponent significand
+  exact shortest hexfloat ulp next_up next_down reading correct_reading reading_ulps
+  double_rounding single_rounding rounding_ulps flags)
 if [ -n "$cli" ]; then
   read -r -a emulator <<<"${DUVREL_CLI_EMULATOR:-}"
   if "${emulator[@]}" "$cli" --help </dev/null 2>/dev/null | grep -q -- --list-fields; then
@@ -57,8 +57,10 @@ cases=(
   'duvrel-cli --ty|--type|'
   'duvrel-cli --he|--hex --header --help|'
   'duvrel-cli --st|--step|'
-  'duvrel-cli 1.5 --l|--lenient --list-fields|'
-  'duvrel-cli -|--hex --lenient --type --step --mark --fields --json --header --list-fields --help --version -x -t -s -m -f -j -h -V|'
+  'duvrel-cli 1.5 --l|--lenient --list-fields --little-endian|'
+  'duvrel-cli --li|--list-fields --little-endian|'
+  'duvrel-cli --lit -|--hex --lenient --little-endian --type --step --mark --fields --json --header --list-fields --help --version -x -t -s -m -f -j -h -V|'
+  'duvrel-cli -|--hex --lenient --little-endian --type --step --mark --fields --json --header --list-fields --help --version -x -t -s -m -f -j -h -V|'
   'duvrel-cli 1.5 |'"|"
   'duvrel-cli --type=e|extended|'
   'duvrel-cli --ty=b|binary64 binary32|'
@@ -69,7 +71,7 @@ cases=(
   'duvrel-cli --step -|-1 -x|'
   'duvrel-cli -s-|-s-1 -s-x|'
   'duvrel-cli --step=/|/2|'
-  'duvrel-cli --step -x -|--hex --lenient --type --step --mark --fields --json --header --list-fields --help --version -x -t -s -m -f -j -h -V|'
+  'duvrel-cli --step -x -|--hex --lenient --little-endian --type --step --mark --fields --json --header --list-fields --help --version -x -t -s -m -f -j -h -V|'
   'duvrel-cli -m |. ,|'
   'duvrel-cli --mark=|. ,|'
   'duvrel-cli -f hex,cl|hex,class|nospace'
@@ -179,6 +181,7 @@ if command -v fish >/dev/null; then
   # the options as well).
   fish_cases=(
     "duvrel-cli --ty|--type|"
+    "duvrel-cli --lit|--little-endian|"
     "duvrel-cli --type=e|--type=extended|"
     "duvrel-cli -t |${types[*]}|"
     "duvrel-cli -js -|-1 -x|some"
