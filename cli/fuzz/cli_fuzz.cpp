@@ -5,11 +5,13 @@
 // Input: byte 0 chooses the mode. Odd: an argument list follows, byte 1
 // giving the number of arguments (0 to 7), each ended by a NUL; they go to
 // the option parser, and what is left is the standard input. Even: bytes 1
-// to 5 choose the format, the pattern flag and its leniency, the output form,
-// up to three steps, the decimal mark and a set of fields, and the rest is
-// the standard input (decimal texts, hex-floats, infinities and NaNs, or
-// patterns with their prefix and separators). The stream is fed in chunks of
-// 1 + byte 0 / 2 bytes.
+// to 5 choose the format, the pattern flag, its leniency and byte order, the
+// output form, the number of steps (up to three), the decimal mark and a set
+// of fields; then come the steps, each a --step argument ended by a NUL (an
+// operation and an operand of any text), and the rest is the standard input
+// (decimal texts, hex-floats, infinities and NaNs, or patterns with their
+// prefix and separators). Steps that the option parser would refuse are left
+// out. The stream is fed in chunks of 1 + byte 0 / 2 bytes.
 //
 // Properties: no crash, hang or undefined behaviour; one answer per line, in
 // order; a JSON answer is one line of valid JSON (RFC 8259, strings in
@@ -48,7 +50,9 @@ using duvrel::cli::OutputForm;
   std::abort();
 }
 
-Options ChosenOptions(const uint8_t* b) {
+// The options chosen by b[0] to b[4]; the steps are taken from the front of
+// stream.
+Options ChosenOptions(const uint8_t* b, std::string_view& stream) {
   Options o;
   constexpr duvrel::FloatFormat kFormats[] = {duvrel::FloatFormat::kBinary64,
                                               duvrel::FloatFormat::kBinary32,
@@ -56,13 +60,25 @@ Options ChosenOptions(const uint8_t* b) {
   o.format = kFormats[(b[0] & 3) % 3];
   o.hex_input = (b[0] & 4) != 0;
   o.lenient = (b[0] & 0x20) != 0;
+  o.little_endian = (b[0] & 0x40) != 0;
   constexpr OutputForm kForms[] = {OutputForm::kHuman, OutputForm::kFields, OutputForm::kJson};
   o.form = kForms[((b[0] >> 3) & 3) % 3];
-  for (int i = 0; i < (b[1] & 3); ++i) o.steps.push_back(1 + ((b[1] >> (2 + 2 * i)) & 7) % 5);
   constexpr char kMarks[] = {'.', ',', '\'', '_', '/', '#', '~', ':'};
   o.mark = kMarks[b[2] & 7];
-  const uint32_t mask =
-      uint32_t{b[3]} << 8 | uint32_t{b[4]} | uint32_t(b[2] >> 3) << 16 | uint32_t(b[0] >> 6) << 21;
+  for (int i = 0; i < (b[1] & 3); ++i) {
+    const std::size_t end = stream.find('\0');
+    if (end == std::string_view::npos) break;
+    if (auto step = duvrel::cli::ParseStep(stream.substr(0, end))) {
+      step->option = "--step";
+      o.steps.push_back(std::move(*step));
+    }
+    stream.remove_prefix(end + 1);
+  }
+  // An operand that cannot be read is a usage error: the program would not
+  // start.
+  if (!duvrel::cli::ReadStepOperands(o).empty()) o.steps.clear();
+  const uint32_t mask = uint32_t{b[3]} << 8 | uint32_t{b[4]} | uint32_t(b[2] >> 3) << 16 |
+                        uint32_t(b[1] >> 2) << 21 | uint32_t(b[0] >> 7) << 27;
   for (int f = 0; f < duvrel::cli::kFieldCount; ++f) {
     if (mask & (1u << f)) o.fields.push_back(static_cast<Field>(f));
   }
@@ -154,7 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t chunk = 1 + data[0] / 2;
   if ((data[0] & 1) == 0) {
-    RunLines(ChosenOptions(data + 1), bytes.substr(6), chunk);
+    std::string_view stream = bytes.substr(6);
+    const Options o = ChosenOptions(data + 1, stream);
+    RunLines(o, stream, chunk);
     return 0;
   }
   std::vector<std::string_view> args;
