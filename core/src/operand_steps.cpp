@@ -1,5 +1,7 @@
 #include "duvrel/operand_steps.h"
 
+#include "duvrel/ieee_arithmetic.h"
+
 namespace duvrel {
 
 namespace {
@@ -76,12 +78,42 @@ void X87Step(const OperandStep& step, StoredValue& v, FpEnvironment env, FpCondi
   v = stored.value;
 }
 
+// A format the x87 unit cannot store is computed in itself, as IEEE 754 has
+// it: one rounding, the default results, and the conditions only reported,
+// whatever env traps. Negation only changes the sign, as IEEE's negate does.
+void IeeeStep(const OperandStep& step, StoredValue& v, FpConditions* raised) {
+  if (step.op == StepOp::kNegate) {
+    v = StoredValue::FromBits(v.Format(), v.Bits() ^ Info(v.Format()).sign_mask);
+    return;
+  }
+  IeeeOp op = IeeeOp::kDivide;
+  switch (step.op) {
+    case StepOp::kAdd:
+      op = IeeeOp::kAdd;
+      break;
+    case StepOp::kSubtract:
+      op = IeeeOp::kSubtract;
+      break;
+    case StepOp::kMultiply:
+      op = IeeeOp::kMultiply;
+      break;
+    case StepOp::kDivide:
+    case StepOp::kNegate:
+      break;
+  }
+  const FpResult<StoredValue> r = IeeeArithmetic(op, v, step.operand);
+  if (raised != nullptr) *raised |= r.conditions;
+  v = r.value;
+}
+
 void Apply(const OperandStep& step, StoredValue& v, FpEnvironment env, FpConditions* raised,
            Rounding rounding) {
-  // Only the three formats that the x87 unit loads and stores are stepped
-  // for now; a value of any other format is left as it is. A format with its
-  // own arithmetic gets its branch here, before the x87 program.
-  if (!v.Format().IsX87() || !step.operand.Format().IsX87()) return;
+  if (!v.Format().IsX87()) {
+    // Rounded once either way: there is no wider unit in between.
+    if (step.operand.Format() == v.Format()) IeeeStep(step, v, raised);
+    return;
+  }
+  if (!step.operand.Format().IsX87()) return;
   X87Step(step, v, env, raised, rounding);
 }
 

@@ -215,5 +215,36 @@ TEST(ApplyStepRoundedOnce, AgreesWithTheProcessorsOwnFloatAndDoubleArithmetic) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Formats the x87 unit cannot store compute in themselves: one rounding,
+// IEEE's default results, the conditions reported and nothing thrown, the
+// same from both functions.
+TEST(ApplyStep, OtherFormatsRoundOnceAndNeverThrow) {
+  struct Case {
+    FloatFormat format;
+    StepOp op;
+    uint64_t value, operand, result;
+    FpConditions raised;
+  };
+  const Case cases[] = {
+      {FloatFormat::kBinary16, StepOp::kDivide, 0x3C00, 0x0000, 0x7C00, FpCondition::kZeroDivide},
+      {FloatFormat::kBinary16, StepOp::kSubtract, 0x7C00, 0x7C00, 0x7E00, FpCondition::kInvalid},
+      {FloatFormat::kBinary16, StepOp::kNegate, 0x3C00, 0x0000, 0xBC00, {}},
+      // 0.1 + 0.2 in half: 2E66 + 3266 is a tie, to the even 34CC.
+      {FloatFormat::kBinary16, StepOp::kAdd, 0x2E66, 0x3266, 0x34CC, FpCondition::kInexact},
+      {FloatFormat::kE4M3, StepOp::kMultiply, 0x7E, 0x40, 0x7F,
+       FpCondition::kOverflow | FpCondition::kInexact},
+  };
+  for (const Case& c : cases) {
+    for (const auto apply : {ApplyStep, ApplyStepRoundedOnce}) {
+      StoredValue v = StoredValue::FromBits(c.format, c.value);
+      FpConditions raised;
+      apply({c.op, StoredValue::FromBits(c.format, c.operand)}, v, kProgramEnvironment, &raised);
+      EXPECT_EQ(HexView(v), HexView(StoredValue::FromBits(c.format, c.result)))
+          << std::hex << c.value;
+      EXPECT_EQ(raised.Bits(), c.raised.Bits()) << std::hex << c.value;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace duvrel

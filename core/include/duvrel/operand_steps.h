@@ -18,6 +18,11 @@ struct OperandStep {
   StoredValue operand;
 };
 
+// A value of a format that the x87 unit cannot store (half, bfloat16, ...,
+// binary128, eXmY) is stepped as IEEE 754 computes in the format itself
+// (IeeeArithmetic: one rounding, the default results), never throws, and
+// reports its conditions in *raised; both functions then give the same.
+//
 // The x87 program: load the value and the operand (fld), compute with a
 // 64-bit significand (fadd, fsub, fmul, fdiv; fchs for kNegate), store the
 // result back into the value's format (fstp). A condition that env traps
