@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <vector>
 
 #include "big_integer.h"
 #include "duvrel/errors.h"
@@ -254,8 +255,9 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
   struct Candidate {
     Uint128 c;
     int64_t k;
+    Uint128 power;
   };
-  std::optional<Candidate> best;
+  std::vector<Candidate> nearest;  // the nearest candidate of each k
   for (; k <= point; ++k, power *= 10) {
     // The multiples of 10^k inside the interval: c_min .. c_max.
     const bool lo_on_grid = lo.integer % power == 0 && lo.exact;
@@ -273,10 +275,29 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
         power == 1 ? mid.fraction_vs_half > 0 : rest > half || (rest == half && !mid.exact);
     const bool at_half = power == 1 ? mid.fraction_vs_half == 0 : rest == half && mid.exact;
     if (above_half || (at_half && c % 2 == 1)) ++c;
-    best = Candidate{std::clamp(c, c_min, c_max), k};
+    nearest.push_back({std::clamp(c, c_min, c_max), k, power});
   }
   // The loop stops at the first k without a candidate; the one before it is
-  // the largest k with one (finer grids always have candidates).
+  // the largest k with one (finer grids always have candidates), which has
+  // the fewest digits but where the interval holds a power of ten: then a
+  // finer k may have as few below it (in a format of 2 fraction bits, 0.09
+  // and 0.1 both read as 0.09375). Of the fewest digits, the nearest wins.
+  const auto digit_count = [](Uint128 c) {
+    int n = 0;
+    while (c % 10 == 0) c /= 10;
+    for (; c != 0; c /= 10) ++n;
+    return n;
+  };
+  const auto distance = [&mid](const Candidate& x) {
+    const Uint128 at = x.c * x.power;
+    return at > mid.integer ? at - mid.integer : mid.integer - at;
+  };
+  const Candidate* best = &nearest.back();
+  for (auto it = nearest.rbegin() + 1; it != nearest.rend(); ++it) {
+    const int n = digit_count(it->c), best_n = digit_count(best->c);
+    if (n > best_n) break;  // finer still only gets longer
+    if (n < best_n || distance(*it) < distance(*best)) best = &*it;
+  }
   DecimalDigits d;
   Uint128 c = best->c;
   while (c != 0) {
