@@ -3,6 +3,7 @@
 #include "duvrel/decimal_input.h"
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
+#include "duvrel/ieee_arithmetic.h"
 #include "duvrel/operand_steps.h"
 #include "duvrel/value_facts.h"
 #include "pattern.h"
@@ -51,12 +52,23 @@ FpConditions Masked(FpConditions raised) {
 }  // namespace
 
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark) {
+  if (!format.IsX87()) {
+    const std::optional<DecimalNumber> number = ParseDecimalText(text, mark);
+    const auto read = [&](FloatFormat into) {
+      return number ? std::optional(RoundDecimal(*number, into))
+                    : RoundHexFloatOrSpecial(text, into);
+    };
+    const std::optional<FpResult<StoredValue>> r = read(format);
+    if (!r) throw EConvertError(text);
+    return {r->value, false, r->conditions,
+            IeeeConvert(read(FloatFormat::kBinary64)->value, format).value};
+  }
   try {
     const FpResult<StoredValue> stored = Store(TextToExtended(text, mark), format);
     CheckFaults(stored.conditions, kProgramEnvironment);
-    return {stored.value, false, stored.conditions};
+    return {stored.value, false, stored.conditions, std::nullopt};
   } catch (const EConvertError&) {
-    return {ReadWhatTheX87Rejects(text, format, mark), true, {}};
+    return {ReadWhatTheX87Rejects(text, format, mark), true, {}, std::nullopt};
   }
 }
 
@@ -78,18 +90,22 @@ Explanation::Explanation(std::string_view input, const Options& options)
       read_ = r.value;
       x87_rejects_ = r.x87_rejects;
       flags_ = r.raised;
+      through_double_ = r.through_double;
     }
     value_ = read_;
     for (const StepOption& step : options.steps) {
       ApplyStep(OperandStep{step.op, step.operand}, value_, kProgramEnvironment, &flags_);
     }
-    flags_ = Masked(flags_);
+    // The x87's status word shows what its control word masks; in the other
+    // formats every condition is only reported.
+    if (options.format.IsX87()) flags_ = Masked(flags_);
   } catch (const Exception& e) {
     failure_ = ToFailure(e, input);
   }
 }
 
 StoredValue Explanation::CorrectReading() const {
+  if (through_double_) return read_;  // read correctly rounded already
   if (!correct_reading_) {
     // The text was read once already, so its syntax is known to be good.
     const std::optional<DecimalNumber> number = ParseDecimalText(input_, options_.mark);

@@ -40,10 +40,17 @@ using ReadResult = std::variant<StoredValue, Failure>;
 // limit whose value is in the format's range) is read correctly rounded
 // instead, with x87_rejects set and no conditions known. Throws the
 // reader's error (EConvertError) or the store's fault (EOverflow).
+//
+// A format the x87 unit cannot store is read as IEEE 754 reads: the text
+// (decimal, hex-float, inf, nan) rounded once, the default results of
+// overflow and underflow, the conditions raised; only a text of no such
+// syntax throws (EConvertError). through_double is then the reading of a
+// program that parses with strtod and converts the double to the format.
 struct DecimalReading {
   StoredValue value;
   bool x87_rejects = false;
   FpConditions raised;
+  std::optional<StoredValue> through_double;
 };
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark);
 
@@ -69,14 +76,16 @@ class Explanation {
   FpConditions Flags() const { return flags_; }
 
   // For a decimal input: the correctly rounded reading of the text in the
-  // format (before any step), to compare with the x87 reading. A hex-float,
+  // format (before any step), to compare with the program's reading: the
+  // x87's or, for the other formats, the one through a double first
+  // (ProgramReading). For the x87's formats, a hex-float,
   // an infinity, a NaN, or a decimal text beyond the x87 reader's own limits
   // (more digits than its wide accumulator holds) is read correctly rounded
   // alone, as the x87 program's reader takes no such text: then there is
   // nothing to compare.
   bool HasReading() const { return !options_.hex_input && !failure_ && !x87_rejects_; }
   bool X87ReaderRejects() const { return x87_rejects_; }
-  StoredValue X87Reading() const { return read_; }
+  StoredValue ProgramReading() const { return through_double_.value_or(read_); }
   StoredValue CorrectReading() const;
 
   // After steps: the value the same steps give when each is rounded once,
@@ -90,6 +99,7 @@ class Explanation {
   std::optional<Failure> failure_;
   bool x87_rejects_ = false;
   StoredValue read_;
+  std::optional<StoredValue> through_double_;
   StoredValue value_;
   FpConditions flags_;
   mutable std::optional<StoredValue> correct_reading_;

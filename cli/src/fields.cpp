@@ -60,7 +60,10 @@ void Exponent(FieldValue& value, StoredValue v) {
   value.StartRecord();
   value.AddInteger("field", field);
   value.AddInteger("bias", info.bias);
-  if (field == all_ones) {
+  // E4M3's top exponent holds finite values too, which have one.
+  const bool finite_at_top =
+      info.top == TopExponent::kOneNaN && Classify(v) != ValueClass::kQuietNaN;
+  if (field == all_ones && !finite_at_top) {
     value.AddNull("unbiased");
   } else {
     value.AddInteger("unbiased", (field == 0 ? 1 : field) - info.bias);
@@ -178,6 +181,11 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       Bits(value.text, v);
       return;
     case Field::kDecimal:
+      // The window's text is the x87's: for its three formats only.
+      if (!v.Format().IsX87()) {
+        value.kind = FieldValue::Kind::kAbsent;
+        return;
+      }
       try {
         value.SetText(DecimalText(v, e.Settings().mark));
       } catch (const Exception& x) {
@@ -232,11 +240,11 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       } else if (!e.HasReading()) {
         value.kind = FieldValue::Kind::kAbsent;
       } else if (field == Field::kReading) {
-        SameOrDiffers(value, e.X87Reading(), e.CorrectReading());
+        SameOrDiffers(value, e.ProgramReading(), e.CorrectReading());
       } else if (field == Field::kCorrectReading) {
         Neighbour(value, e.CorrectReading());
       } else {
-        UlpsApart(value, e.X87Reading(), e.CorrectReading());
+        UlpsApart(value, e.ProgramReading(), e.CorrectReading());
       }
       return;
     case Field::kDoubleRounding:

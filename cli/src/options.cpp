@@ -90,11 +90,38 @@ std::string Quoted(std::string_view s) {
   return "'" + VisibleQuote(s, shortened) + "'";
 }
 
+// A decimal number of one to three digits, or -1.
+int SmallNumber(std::string_view s) {
+  if (s.empty() || s.size() > 3) return -1;
+  int n = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 std::optional<FloatFormat> ParseType(std::string_view s) {
-  if (s == "double" || s == "binary64") return FloatFormat::kBinary64;
-  if (s == "float" || s == "binary32") return FloatFormat::kBinary32;
-  if (s == "extended") return FloatFormat::kExtended;
-  return std::nullopt;
+  struct Name {
+    std::string_view name;
+    FloatFormat format;
+  };
+  static constexpr Name kNames[] = {
+      {"double", FloatFormat::kBinary64},   {"binary64", FloatFormat::kBinary64},
+      {"float", FloatFormat::kBinary32},    {"binary32", FloatFormat::kBinary32},
+      {"extended", FloatFormat::kExtended}, {"half", FloatFormat::kBinary16},
+      {"binary16", FloatFormat::kBinary16}, {"bfloat16", FloatFormat::kBfloat16},
+      {"bf16", FloatFormat::kBfloat16},     {"tf32", FloatFormat::kTf32},
+      {"e5m2", FloatFormat::kE5M2},         {"e4m3", FloatFormat::kE4M3},
+      {"quad", FloatFormat::kBinary128},    {"binary128", FloatFormat::kBinary128},
+  };
+  for (const Name& n : kNames) {
+    if (n.name == s) return n.format;
+  }
+  // eXmY: X exponent bits, Y fraction bits.
+  const std::size_t m = s.find('m');
+  if (s.size() < 4 || s[0] != 'e' || m == std::string_view::npos) return std::nullopt;
+  return FloatFormat::Custom(SmallNumber(s.substr(1, m - 1)), SmallNumber(s.substr(m + 1)));
 }
 
 // A mark must leave the reader's syntax unambiguous and the output readable:
@@ -255,7 +282,8 @@ class Parser {
           options_.format = *format;
         } else {
           error_ = "invalid type " + Quoted(argument) + " for " + display +
-                   ": choose double, float or extended";
+                   ": choose double, float, extended, half, bfloat16, tf32, e5m2, e4m3, quad "
+                   "or eXmY (X 2 to 15 exponent bits, Y 1 to 112 fraction bits)";
         }
         return;
       case 's':
@@ -399,8 +427,11 @@ std::string HelpText() {
       "                     with --hex: the digits are bytes in address order, as a\n"
       "                     little-endian machine's memory dump shows them, least\n"
       "                     significant first ('9A 99 99 99 99 99 B9 3F' is 0.1)\n"
-      "  -t, --type=TYPE    double (binary64, the default), float (binary32) or\n"
-      "                     extended (the x87 80-bit format)\n"
+      "  -t, --type=TYPE    the x87's double (binary64, the default), float\n"
+      "                     (binary32) or extended (its 80-bit format); or half\n"
+      "                     (binary16), bfloat16 (bf16), tf32, e5m2, e4m3, quad\n"
+      "                     (binary128) or eXmY (X exponent, Y fraction bits),\n"
+      "                     read and stepped with one rounding, as IEEE 754 has it\n"
       "  -s, --step=OP      after reading, apply OP: +V, -V, xV (also *V, ×V), /V\n"
       "                     (also ÷V) or -x (the sign changed), V a decimal number\n"
       "                     read into the type as a VALUE is (+1, x2, /0.1, -1e-9);\n"

@@ -65,7 +65,12 @@ StoredValue ReversedBytes(StoredValue v) {
 }
 
 ReadResult ReadPattern(std::string_view text, FloatFormat format, bool little_endian) {
-  const std::size_t max_digits = 2 * static_cast<std::size_t>(Info(format).bytes);
+  const FormatInfo info = Info(format);
+  // Most significant first, the pattern has as many digits as its width
+  // needs (tf32: 5); as memory holds it, two a byte.
+  const std::size_t max_digits = little_endian ? 2 * static_cast<std::size_t>(info.bytes)
+                                               : static_cast<std::size_t>(info.hex_digits);
+  std::size_t first_digit = std::string_view::npos;
   std::string digits;
   std::size_t i = 0;
   while (i < text.size() && IsBlank(text[i])) ++i;
@@ -81,6 +86,7 @@ ReadResult ReadPattern(std::string_view text, FloatFormat format, bool little_en
     if (IsHexDigit(c)) {
       if (pending_underscore != std::string_view::npos && digits.empty()) break;
       last_digit = i;
+      if (first_digit == std::string_view::npos) first_digit = i;
       if (digits.size() == max_digits) {
         return BadCharacter(text, i, "で " + std::to_string(max_digits) + " 桁を超えます");
       }
@@ -96,11 +102,27 @@ ReadResult ReadPattern(std::string_view text, FloatFormat format, bool little_en
     return BadCharacter(text, pending_underscore, "は数字の間にありません");
   }
   if (digits.empty()) return Quoting(text, "' には 16 進数字がありません");
-  if (!little_endian) return DecodeHexPattern(digits, format);
-  if (digits.size() % 2 != 0) return BadCharacter(text, last_digit, "は対になる桁がありません");
-  // Padded on the right, the missing bytes are the high ones: read as if
-  // most significant first, then turned round.
-  return ReversedBytes(DecodeHexPattern(digits, format));
+  if (little_endian && digits.size() % 2 != 0) {
+    return BadCharacter(text, last_digit, "は対になる桁がありません");
+  }
+  // Padded on the right (in memory order, the missing bytes are the high
+  // ones), then read as one number, which must fit the format's width.
+  digits.resize(max_digits, '0');
+  if (little_endian) {
+    std::string turned;
+    for (std::size_t k = digits.size(); k >= 2; k -= 2) turned.append(digits, k - 2, 2);
+    digits = turned;
+  }
+  Uint128 bits = 0;
+  for (const char c : digits) {
+    const int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    bits = bits << 4 | static_cast<unsigned>(d);
+  }
+  if (info.bits < 128 && (bits >> info.bits) != 0) {
+    return BadCharacter(text, little_endian ? last_digit : first_digit,
+                        "で " + std::to_string(info.bits) + " ビットを超えます");
+  }
+  return StoredValue::FromBits(format, bits);
 }
 
 }  // namespace duvrel::cli

@@ -162,7 +162,7 @@ bool AgreesWithReference(Field f, const Explanation& e) {
   switch (f) {
     case Field::kCorrectReading:
     case Field::kReadingUlps:
-      return e.HasReading() && e.X87Reading() == e.CorrectReading();
+      return e.HasReading() && e.ProgramReading() == e.CorrectReading();
     case Field::kSingleRounding:
     case Field::kRoundingUlps: {
       if (!e.HasSteps()) return false;

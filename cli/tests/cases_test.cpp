@@ -629,6 +629,63 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Version", {"--version"}, "", "duvrel-cli " DUVREL_VERSION "\n", "", 0}),
     CaseName);
 
+// The formats the x87 unit cannot store: read with one rounding, stepped
+// with one rounding, IEEE 754's default results reported in flags, never an
+// error; reading compares the reading through a double first.
+INSTANTIATE_TEST_SUITE_P(
+    OtherFormats, CliCase,
+    ::testing::Values(
+        Case{"HalfAndBfloat16",
+             {"-f", "type,hex,exact", "-t", "half", "0.1"},
+             "",
+             "half\t2E66\t0.0999755859375\n",
+             "",
+             0},
+        Case{"Bfloat16",
+             {"-t", "bf16", "-f", "hex,exact", "0.1"},
+             "",
+             "3DCD\t0.10009765625\n",
+             "",
+             0},
+        // E4M3: 448 is the largest finite, beyond it the NaN; no infinities.
+        Case{"E4M3",
+             {"-t", "e4m3", "-f", "hex,class,flags,next_up", "448", "500", "--", "-inf", "0x1p-9"},
+             "",
+             "7E\tnormal\tnone\t-\n7F\tquiet NaN\toverflow inexact\t-\n"
+             "FF\tquiet NaN\tnone\t-\n01\tsubnormal\tnone\t02 (0.004)\n",
+             "",
+             0},
+        // A pattern has as many digits as the width needs, and no more bits.
+        Case{"Tf32Patterns",
+             {"-t", "tf32", "-x", "-f", "hex,shortest", "1FC00", "3F8", "8FC00"},
+             "",
+             "1FC00\t1\n3F800\t1.701e+38\nEConvertError\tEConvertError\n",
+             "duvrel-cli: argument 8: EConvertError: '8FC00' の 1 文字目 '8' で 19 ビットを"
+             "超えます\n",
+             1},
+        // 0.1 read through a double first is some 4.6e17 quad ulps above.
+        Case{"QuadReading",
+             {"-t", "quad", "-f", "hex,reading,reading_ulps", "0.1", "0.5"},
+             "",
+             "3FFB999999999999999999999999999A\tdiffers\t461168601842738790\n"
+             "3FFE0000000000000000000000000000\tsame\t0\n",
+             "",
+             0},
+        // Overflow, division by zero and invalid operations are no errors here.
+        Case{"DefaultResults",
+             {"-t", "e5m2", "-f", "hex,flags", "-s", "/0", "1", "-s", "x0"},
+             "",
+             "7E\tinvalid division_by_zero\n",
+             "",
+             0},
+        Case{"CustomFormat",
+             {"-t", "e8m23", "-f", "type,hex,decimal,double_rounding", "-s", "+0x1.002p-24", "1"},
+             "",
+             "e8m23\t3F800001\t-\tsame\n",
+             "",
+             0}),
+    CaseName);
+
 // A one-line diagnosis and the short usage, exit status 2, nothing answered.
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, CliCase,
@@ -672,10 +729,13 @@ INSTANTIATE_TEST_SUITE_P(
              "duvrel-cli: option '--json' doesn't allow an argument\n" + kUsage,
              2},
         Case{"UnknownType",
-             {"-t", "quad", "1"},
+             {"-t", "e16m3", "1"},
              "",
              "",
-             "duvrel-cli: invalid type 'quad' for -t: choose double, float or extended\n" + kUsage,
+             "duvrel-cli: invalid type 'e16m3' for -t: choose double, float, extended, half, "
+             "bfloat16, tf32, e5m2, e4m3, quad or eXmY (X 2 to 15 exponent bits, Y 1 to 112 "
+             "fraction bits)\n" +
+                 kUsage,
              2},
         Case{"UnknownStep",
              {"--step=%2", "1"},
