@@ -48,7 +48,16 @@ complete -c duvrel-cli -s t -l type -x -d 'The type of the values' -a "
     float\t'binary32, 4 bytes'
     extended\t'the x87 80-bit format'
     binary64\t'double'
-    binary32\t'float'"
+    binary32\t'float'
+    half\t'binary16, 2 bytes'
+    binary16\t'half'
+    bfloat16\t'8 exponent and 7 fraction bits'
+    bf16\t'bfloat16'
+    tf32\t'8 exponent and 10 fraction bits, 19 bits'
+    e5m2\t'8 bits, with infinities'
+    e4m3\t'8 bits, no infinities, largest 448'
+    quad\t'binary128, 16 bytes'
+    binary128\t'quad'"
 # The window's steps, as examples of +V, -V, xV, /V with any number V, in
 # their ASCII spellings only: "*2" would be a glob once inserted.
 complete -c duvrel-cli -s s -l step -x -d 'Step the value by +V, -V, xV, /V or -x (repeatable)' -a "

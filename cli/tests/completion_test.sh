@@ -26,7 +26,8 @@ fail() {
   failures=$((failures + 1))
 }
 
-types=(double float extended binary64 binary32)
+types=(double float extended binary64 binary32 half binary16 bfloat16 bf16 tf32 e5m2 e4m3
+  quad binary128)
 fields=(input type steps decimal hex binary bits bytes class sign exponent significand
   exact shortest hexfloat ulp next_up next_down reading correct_reading reading_ulps
   double_rounding single_rounding rounding_ulps flags)
@@ -62,11 +63,13 @@ cases=(
   'duvrel-cli --lit -|--hex --lenient --little-endian --type --step --mark --fields --json --header --list-fields --help --version -x -t -s -m -f -j -h -V|'
   'duvrel-cli -|--hex --lenient --little-endian --type --step --mark --fields --json --header --list-fields --help --version -x -t -s -m -f -j -h -V|'
   'duvrel-cli 1.5 |'"|"
-  'duvrel-cli --type=e|extended|'
-  'duvrel-cli --ty=b|binary64 binary32|'
+  'duvrel-cli --type=e|extended e5m2 e4m3|'
+  'duvrel-cli --ty=b|binary64 binary32 binary16 binary128 bfloat16 bf16|'
+  'duvrel-cli --type=binary1|binary16 binary128|'
   "duvrel-cli -t |${types[*]}|"
-  'duvrel-cli -jt b|binary64 binary32|'
-  'duvrel-cli -tb|-tbinary64 -tbinary32|'
+  'duvrel-cli -jt bi|binary64 binary32 binary16 binary128|'
+  'duvrel-cli -tb|-tbinary64 -tbinary32 -tbinary16 -tbinary128 -tbfloat16 -tbf16|'
+  'duvrel-cli -t q|quad|'
   'duvrel-cli -tf --j|--json|'
   'duvrel-cli --step -|-1 -x|'
   'duvrel-cli -s-|-s-1 -s-x|'
@@ -182,7 +185,7 @@ if command -v fish >/dev/null; then
   fish_cases=(
     "duvrel-cli --ty|--type|"
     "duvrel-cli --lit|--little-endian|"
-    "duvrel-cli --type=e|--type=extended|"
+    "duvrel-cli --type=e|--type=extended --type=e5m2 --type=e4m3|"
     "duvrel-cli -t |${types[*]}|"
     "duvrel-cli -js -|-1 -x|some"
     "duvrel-cli --step=|--step=+1 --step=-1 --step=x2 --step=/2 --step=-x|"
