@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <limits>
 #include <vector>
 
@@ -528,12 +529,91 @@ std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {
   return static_cast<int64_t>(distance);
 }
 
+namespace {
+
+// The standard library's correctly rounded reader, std::from_chars, for
+// the texts it can be handed whole: the number written out again as
+// "-digits.digitse±exponent" in a small buffer. nullopt for a longer text
+// or one beyond the type's range (from_chars then says nothing of the
+// rounding), which the exact path reads.
+template <typename F>
+std::optional<F> ByFromChars(const DecimalNumber& n) {
+  char text[128];
+  char* at = text;
+  const std::size_t digits = n.integer_digits.size() + n.fraction_digits.size();
+  if (digits + 16 > sizeof text) return std::nullopt;
+  if (n.negative) *at++ = '-';
+  at = std::copy(n.integer_digits.begin(), n.integer_digits.end(), at);
+  if (n.integer_digits.empty()) *at++ = '0';
+  *at++ = '.';
+  at = std::copy(n.fraction_digits.begin(), n.fraction_digits.end(), at);
+  *at++ = 'e';
+  at = std::to_chars(at, text + sizeof text, n.exponent).ptr;
+  F x{};
+  const std::from_chars_result r = std::from_chars(text, at, x);
+  if (r.ec != std::errc() || r.ptr != at) return std::nullopt;
+  return x;
+}
+
+// Whether a format has binary64's layout or binary32's: from_chars reads
+// it alone.
+bool HasLayoutOf(FloatFormat format, FloatFormat of) {
+  return format.ExponentBits() == of.ExponentBits() && format.FractionBits() == of.FractionBits() &&
+         !format.ExplicitIntegerBit() && format.Top() == TopExponent::kInfinitiesAndNaNs;
+}
+
+// A format every one of whose values and midpoints (the rounding boundaries,
+// the overflow threshold included) is a double: then a text lies on the same
+// side of each as the double nearest it, unless that double is a midpoint
+// itself, and rounding that double gives the text's rounding.
+bool RoundsThroughDouble(FloatFormat format) {
+  return format.ExponentBits() <= 11 && format.FractionBits() <= 51 && !format.ExplicitIntegerBit();
+}
+
+// Whether sig x 2^e (sig not 0) is a midpoint between two neighbours of the
+// format (or the overflow threshold): one bit below the format's last place
+// at its magnitude, nothing below that.
+bool IsMidpoint(const Ordinals& ordinals, Uint128 sig, int64_t e) {
+  const int64_t last_place = std::max<int64_t>(e + big::BitWidth(sig) - ordinals.Info().precision,
+                                               ordinals.LowestExponent());
+  const int64_t half = last_place - 1 - e;  // the bit of half the last place, in sig
+  if (half < 0 || half >= 128) return false;
+  return (sig & ((Uint128{1} << (half + 1)) - 1)) == Uint128{1} << half;
+}
+
+}  // namespace
+
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
+  if (HasLayoutOf(format, FloatFormat::kBinary64)) {
+    if (const std::optional<double> d = ByFromChars<double>(number)) {
+      return StoredValue::FromBits(format, std::bit_cast<uint64_t>(*d));
+    }
+  } else if (HasLayoutOf(format, FloatFormat::kBinary32)) {
+    if (const std::optional<float> x = ByFromChars<float>(number)) {
+      return StoredValue::FromBits(format, std::bit_cast<uint32_t>(*x));
+    }
+  }
   return RoundDecimal(number, format).value;
 }
 
 FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat format) {
   const Ordinals ordinals(format);
+  if (RoundsThroughDouble(format)) {
+    // The double nearest the text, rounded to the format. Where that double
+    // is a midpoint, or the format holds it exactly (the text may or may not
+    // be exact then, which the conditions must tell), the exact path reads.
+    if (const std::optional<double> d = ByFromChars<double>(number); d && *d != 0) {
+      const uint64_t bits = std::bit_cast<uint64_t>(*d);
+      const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+      const Uint128 sig =
+          (bits & ((uint64_t{1} << 52) - 1)) | (biased != 0 ? uint64_t{1} << 52 : 0);
+      const int64_t e = std::max(biased, 1) - 1075;
+      if (!IsMidpoint(ordinals, sig, e)) {
+        const FpResult<StoredValue> r = RoundToFormat(ordinals, number.negative, sig, e, false);
+        if (r.conditions.Has(FpCondition::kInexact)) return r;
+      }
+    }
+  }
   const FormatInfo& info = ordinals.Info();
   const int f = info.fraction_bits;
 

@@ -26,8 +26,8 @@ class HexFloatTexts {
   std::string Next() {
     const StoredFields f = Fields(patterns_.Finite());
     const int lowest = 1 - info_.bias - info_.fraction_bits;  // the denormals' last place
-    const uint64_t significand =
-        f.fraction | (f.exponent != 0 ? uint64_t{1} << info_.fraction_bits : 0);
+    const uint64_t significand = static_cast<uint64_t>(f.fraction) |
+                                 (f.exponent != 0 ? uint64_t{1} << info_.fraction_bits : 0);
     int64_t exponent = static_cast<int64_t>(f.exponent == 0 ? 1 : f.exponent) + lowest - 1;
     std::string bits = Binary(significand);  // value = bits x 2^exponent
     const int run = static_cast<int>(rng_() % 4 == 0 ? rng_() % 400 : rng_() % 20);

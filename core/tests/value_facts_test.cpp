@@ -527,7 +527,8 @@ TEST(ValueFacts, ExtendedExactDigitsAgreeWithASchoolbookModel) {
   }
   for (const StoredValue v : values) {
     const StoredFields f = Fields(v);
-    const uint64_t significand = f.fraction | (f.integer_bit ? Extended::kIntegerBit : 0);
+    const uint64_t significand =
+        static_cast<uint64_t>(f.fraction) | (f.integer_bit ? Extended::kIntegerBit : 0);
     const Decimal model = ExactModel(significand, std::max<int>(f.exponent, 1) - 16383 - 63);
     const Decimal got = DecimalOf(Show(ExactDecimal(v)));
     EXPECT_TRUE(got.digits == model.digits && got.exponent == model.exponent)
@@ -554,7 +555,7 @@ std::vector<StoredValue> ExtendedValues(uint64_t seed, int count) {
   while (static_cast<int>(values.size()) < count) {
     StoredValue v = patterns.Finite();
     if (patterns.Random() % 8 == 0) {  // the integer bit flipped
-      v = X80(v.High(), v.Low() ^ Extended::kIntegerBit);
+      v = X80(static_cast<uint16_t>(v.High()), v.Low() ^ Extended::kIntegerBit);
     }
     if (v.Low() != 0) values.push_back(v);
   }
@@ -586,7 +587,7 @@ TEST(ValueFacts, ExtendedShortestReadsBackAndNothingShorterDoes) {
 
 StoredValue Negated(StoredValue v) {
   const StoredFields f = Fields(v);
-  return FromFields(v.Format(), !f.sign, f.exponent, f.fraction);
+  return FromFields(v.Format(), !f.sign, f.exponent, static_cast<uint64_t>(f.fraction));
 }
 
 // The exact midpoint between a value and its successor reads to whichever
@@ -597,7 +598,7 @@ void CheckMidpoints(FloatFormat format, uint64_t seed, int count) {
   Patterns patterns(format, seed);
   for (int i = 0; i < count; ++i) {
     const StoredFields f = Fields(patterns.Finite());
-    const StoredValue v = FromFields(format, false, f.exponent, f.fraction);
+    const StoredValue v = FromFields(format, false, f.exponent, static_cast<uint64_t>(f.fraction));
     const StoredValue next = *NextUp(v);
     const Decimal mid = Sum(DecimalOf(*ExactDecimal(v)), Half(DecimalOf(*ExactDecimal(*Ulp(v)))));
     const StoredValue even = (v.Low() & 1) == 0 ? v : next;
