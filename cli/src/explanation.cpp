@@ -60,8 +60,9 @@ DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark)
     };
     const std::optional<FpResult<StoredValue>> r = read(format);
     if (!r) throw EConvertError(text);
-    return {r->value, false, r->conditions,
-            IeeeConvert(read(FloatFormat::kBinary64)->value, format).value};
+    const StoredValue as_double = number ? ReadCorrectlyRounded(*number, FloatFormat::kBinary64)
+                                         : read(FloatFormat::kBinary64)->value;
+    return {r->value, false, r->conditions, IeeeConvert(as_double, format).value};
   }
   try {
     const FpResult<StoredValue> stored = Store(TextToExtended(text, mark), format);

@@ -20,7 +20,7 @@ struct FieldInfo {
 
 constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"input", "the VALUE as given"},
-    {"type", "the format: float, double or extended"},
+    {"type", "the format: float, double, extended, half, ..., eXmY"},
     {"steps", "the steps applied, in order, separated by blanks"},
     {"decimal", "the window's text, with 15 significant digits"},
     {"hex", "the pattern, most significant byte first"},
@@ -43,7 +43,7 @@ constexpr std::array<FieldInfo, kFieldCount> kFields = {{
     {"double_rounding", "steps: 'same' unless rounding twice changed the result"},
     {"single_rounding", "steps: the result of one rounding per step"},
     {"rounding_ulps", "steps: x87 result minus that one, in ulps"},
-    {"flags", "the masked conditions raised by reading and steps, or none"},
+    {"flags", "the conditions reading and steps raised (x87: masked ones)"},
 }};
 
 static_assert(static_cast<int>(Field::kFlags) == kFieldCount - 1,
@@ -411,8 +411,8 @@ std::string_view UsageText() {
 std::string HelpText() {
   std::string text =
       "Usage: duvrel-cli [OPTION]... [VALUE]...\n"
-      "Show how each VALUE is stored as a float, a double or an x87 80-bit value,\n"
-      "and how the x87 unit reads and steps it.\n"
+      "Show how each VALUE is stored in a binary floating-point format, and how the\n"
+      "x87 unit reads and steps it in its float, double and 80-bit formats.\n"
       "With no VALUE, read one VALUE per line from standard input.\n"
       "\n"
       "A VALUE is a decimal text, a C hex-float literal (0x1.8p+1), inf, infinity\n"
