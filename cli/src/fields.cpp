@@ -94,11 +94,12 @@ void Ulp(FieldValue& value, StoredValue v) {
   value.AddString("shortest", ShortestDecimal(*ulp).value_or(""));
 }
 
-// x87 result minus the reference, in units in the last place.
+// x87 result minus the reference, in units in the last place: a count of
+// any size (the 80-bit format's reach 2^80, binary128's 2^128).
 void UlpsApart(FieldValue& value, StoredValue x87, StoredValue reference) {
-  if (const std::optional<int64_t> d = UlpDistance(x87, reference)) {
-    value.kind = FieldValue::Kind::kInteger;
-    value.integer = *d;
+  if (std::optional<std::string> d = UlpDistanceText(x87, reference)) {
+    value.kind = FieldValue::Kind::kNumber;
+    value.text = std::move(*d);
   } else {
     value.kind = FieldValue::Kind::kAbsent;
   }

@@ -30,6 +30,7 @@ struct FieldValue {
     kFailure,  // computing it raised an error of its own: failure
     kText,     // text
     kInteger,  // integer
+    kNumber,   // text: the decimal digits of an integer of any size
     kRecord,   // parts[0 .. part_count)
     kList,     // items: the program's own texts, or steps as given (made visible)
   };
@@ -92,7 +93,7 @@ struct FieldValue {
 //                (null where the value has no shortest text)
 //   reading      text "same" or "differs"; "rejected" for a text that only
 //                the correctly rounding reader takes (a hex-float, inf, nan)
-//   reading_ulps integer 0 (1, -1, ...)
+//   reading_ulps number "0" ("1", "-54039325968736773533", ...)
 //   flags        list "inexact" (empty: none raised)
 // and the other comparison fields alike.
 void ComputeField(Field field, const Explanation& e, FieldValue& value);

@@ -45,6 +45,9 @@ void AppendText(Field f, const FieldValue& value, std::string& out) {
     case FieldValue::Kind::kText:
       AppendVisible(out, value.text);
       return;
+    case FieldValue::Kind::kNumber:
+      out += value.text;
+      return;
     case FieldValue::Kind::kList:
       if (f == Field::kFlags && value.items.empty()) out += "none";
       for (std::size_t i = 0; i < value.items.size(); ++i) {
@@ -117,6 +120,9 @@ void AppendJson(const FieldValue& value, std::string& out) {
       return;
     case FieldValue::Kind::kInteger:
       AppendInt(out, value.integer);
+      return;
+    case FieldValue::Kind::kNumber:  // a JSON number may have any number of digits
+      out += value.text;
       return;
     case FieldValue::Kind::kList:
       out += '[';

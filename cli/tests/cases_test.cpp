@@ -261,6 +261,17 @@ INSTANTIATE_TEST_SUITE_P(
              "normal\nEConvertError\n",
              ConvertError("argument 6", "1e4933"),
              1},
+        // The x87 reads 1e-4930 written with 200 zeros as 0: the distance
+        // in ulps needs more than 64 bits, in every form.
+        Case{"DistanceBeyond64Bits",
+             {"-t", "extended", "-j", "-f", "hex,reading_ulps"},
+             "1." + std::string(200, '0') + "e-4930\n",
+             R"({"input":"1.)" + std::string(200, '0') +
+                 R"(e-4930","type":"extended","steps":[],"hex":"00000000000000000000",)"
+                 R"("reading_ulps":-54039325968736773533})"
+                 "\n",
+             "",
+             0},
         Case{"LargestFinite",
              {"-t", "extended", "-x", "-f", "class,decimal,hexfloat,next_up",
               "7FFEFFFFFFFFFFFFFFFF"},

@@ -516,6 +516,30 @@ std::optional<StoredValue> Ulp(StoredValue v) {
   return ordinals.Encode(false, Uint128(place - info.fraction_bits + 1) << info.fraction_bits);
 }
 
+std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b) {
+  if (a.Format() != b.Format()) return std::nullopt;
+  const std::optional<Int128> oa = SignedOrdinal(a);
+  const std::optional<Int128> ob = SignedOrdinal(b);
+  if (!oa || !ob) return std::nullopt;
+  // Each ordinal is below 2^127, so the magnitude of their difference fits
+  // an unsigned 128-bit number, though the difference may not fit a signed one.
+  const bool negative = *oa < *ob;
+  const auto magnitude = [](Int128 x) { return x < 0 ? Uint128(-x) : Uint128(x); };
+  const bool same_side = (*oa < 0) == (*ob < 0);
+  Uint128 d = same_side ? (magnitude(*oa) > magnitude(*ob) ? magnitude(*oa) - magnitude(*ob)
+                                                          : magnitude(*ob) - magnitude(*oa))
+                        : magnitude(*oa) + magnitude(*ob);
+  char digits[48];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  do {
+    *--at = static_cast<char>('0' + static_cast<int>(d % 10));
+    d /= 10;
+  } while (d != 0);
+  if (negative) *--at = '-';
+  return std::string(at, end);
+}
+
 std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {
   if (a.Format() != b.Format()) return std::nullopt;
   const std::optional<Int128> oa = SignedOrdinal(a);

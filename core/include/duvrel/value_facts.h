@@ -70,6 +70,10 @@ std::optional<StoredValue> Ulp(StoredValue v);
 // (binary64 -inf to +inf is 2^64 - 2^53; 80-bit counts reach 2^79).
 std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b);
 
+// The same count, of any size, as a decimal integer ("-54039325968736773533"):
+// the 80-bit format's counts reach 2^80, binary128's 2^128.
+std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b);
+
 // The decimal number correctly rounded to the format (nearest, ties to even,
 // denormals included; beyond the range, the infinity of its sign), as strtod
 // and C compilers read it. Exact for any number of digits, in time linear in
