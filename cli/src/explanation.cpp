@@ -53,7 +53,9 @@ FpConditions Masked(FpConditions raised) {
 
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark) {
   if (!format.IsX87()) {
-    const std::optional<DecimalNumber> number = ParseDecimalText(text, mark);
+    // Any exponent, as strtod reads it: 1e5000 overflows, it is no error.
+    const std::optional<DecimalNumber> number =
+        ParseDecimalText(text, mark, ExponentDigits::kAll);
     const auto read = [&](FloatFormat into) {
       return number ? std::optional(RoundDecimal(*number, into))
                     : RoundHexFloatOrSpecial(text, into);

@@ -663,7 +663,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"-t", "e4m3", "-f", "hex,class,flags,next_up", "448", "500", "--", "-inf", "0x1p-9"},
              "",
              "7E\tnormal\tnone\t-\n7F\tquiet NaN\toverflow inexact\t-\n"
-             "FF\tquiet NaN\tnone\t-\n01\tsubnormal\tnone\t02 (0.004)\n",
+             "FF\tquiet NaN\tinvalid\t-\n01\tsubnormal\tnone\t02 (0.004)\n",
              "",
              0},
         // A pattern has as many digits as the width needs, and no more bits.
@@ -687,6 +687,13 @@ INSTANTIATE_TEST_SUITE_P(
              {"-t", "e5m2", "-f", "hex,flags", "-s", "/0", "1", "-s", "x0"},
              "",
              "7E\tinvalid division_by_zero\n",
+             "",
+             0},
+        // Any exponent, as strtod reads it.
+        Case{"HugeExponents",
+             {"-t", "half", "-f", "hex,flags", "1e5000", "0.1e-5000"},
+             "",
+             "7C00\toverflow inexact\n0000\tunderflow inexact\n",
              "",
              0},
         Case{"CustomFormat",

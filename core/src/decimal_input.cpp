@@ -38,6 +38,9 @@ constexpr bool RaisedOverflow(FpConditions c) { return c.Has(FpCondition::kOverf
 // The exponent's digits stop being read once their value reaches this; the
 // digit after it, if any, is then left over and rejects the text.
 constexpr int32_t kExponentReadLimit = 500;
+// Read in full, an exponent stops growing here: far beyond every format's
+// range either way, and far from int32_t's limits.
+constexpr int32_t kExponentSaturation = 100'000'000;
 
 // Below this scale ScaleByPowerOfTen gives +0 whatever it scales.
 constexpr int32_t kZeroScale = -5120;
@@ -307,7 +310,8 @@ template <normal_wide::Normal (*kOp)(normal_wide::Normal, const ScalingPower&)>
 
 }  // namespace
 
-std::optional<DecimalNumber> ParseDecimalText(std::string_view text, char decimal_mark) {
+std::optional<DecimalNumber> ParseDecimalText(std::string_view text, char decimal_mark,
+                                              ExponentDigits exponent_digits) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const auto digits_from = [&p, end] {
@@ -342,8 +346,14 @@ std::optional<DecimalNumber> ParseDecimalText(std::string_view text, char decima
       ++p;
     }
     int32_t exponent = 0;
-    for (; p != end && IsDigit(*p) && exponent < kExponentReadLimit; ++p) {
-      exponent = exponent * 10 + (*p - '0');
+    if (exponent_digits == ExponentDigits::kAll) {
+      for (; p != end && IsDigit(*p); ++p) {
+        exponent = std::min(exponent * 10 + (*p - '0'), kExponentSaturation);
+      }
+    } else {
+      for (; p != end && IsDigit(*p) && exponent < kExponentReadLimit; ++p) {
+        exponent = exponent * 10 + (*p - '0');
+      }
     }
     number.exponent = negative_exponent ? -exponent : exponent;
   }

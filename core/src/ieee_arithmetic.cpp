@@ -206,7 +206,9 @@ FpResult<StoredValue> IeeeConvert(StoredValue v, FloatFormat to) {
                               : FpConditions{}};
     }
     case ValueClass::kInfinity:
-      return {InfinityOf(to, x.negative), {}};
+      return {InfinityOf(to, x.negative), Info(to).top == TopExponent::kOneNaN
+                                              ? FpConditions(FpCondition::kInvalid)
+                                              : FpConditions{}};
     case ValueClass::kPseudoInfinity:
     case ValueClass::kPseudoNaN:
       return {DefaultNaN(to), FpCondition::kInvalid};

@@ -726,9 +726,12 @@ std::optional<FpResult<StoredValue>> RoundHexFloatOrSpecial(std::string_view tex
   if (s.front() == '+' || s.front() == '-') s.remove_prefix(1);
 
   const Ordinals ordinals(format);
-  // In a format without infinities (E4M3) both are its NaN.
+  // In a format without infinities (E4M3) both are its NaN, an infinity
+  // there being as invalid as in a conversion to an integer.
   if (EqualsIgnoringCase(s, "inf") || EqualsIgnoringCase(s, "infinity")) {
-    return FpResult<StoredValue>{ordinals.Encode(negative, ordinals.Overflow()), {}};
+    return FpResult<StoredValue>{
+        ordinals.Encode(negative, ordinals.Overflow()),
+        ordinals.HasInfinity() ? FpConditions{} : FpConditions(FpCondition::kInvalid)};
   }
   if (EqualsIgnoringCase(s, "nan")) {
     // The quiet bit is the fraction's first; the payload below it is zero.

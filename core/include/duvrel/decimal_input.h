@@ -17,14 +17,22 @@ struct DecimalNumber {
   bool negative = false;
   std::string_view integer_digits;
   std::string_view fraction_digits;
-  int32_t exponent = 0;  // the E part as read, |exponent| <= 4999
+  int32_t exponent = 0;  // the E part as read: |exponent| <= 4999, or with
+                         // ExponentDigits::kAll at most 10^8
 };
 
 // The syntax of TextToExtended below, on its own: the parts of the text, or
 // nullopt where TextToExtended rejects the text for its syntax.
 //   " -12.50e+3 " -> {negative, "12", "50", 3},  ".e5" -> {"", "", 5},
 //   "1e5000" -> nullopt (the exponent stops at 500, a "0" is left over)
-std::optional<DecimalNumber> ParseDecimalText(std::string_view text, char decimal_mark = '.');
+// How many exponent digits are read: as the reader reads them (until their
+// value reaches 500), or all of them, the value saturating at 10^8, for
+// readers that take any exponent (1e5000 is then read, as strtod reads it).
+enum class ExponentDigits { kAsTheReader, kAll };
+
+std::optional<DecimalNumber> ParseDecimalText(
+    std::string_view text, char decimal_mark = '.',
+    ExponentDigits exponent_digits = ExponentDigits::kAsTheReader);
 
 // Reads [blanks][+|-][digits][mark digits][(E|e)[+|-][digits]][blanks], where
 // digits and mark together take at least one byte, and returns its value in

@@ -26,7 +26,7 @@ FpResult<StoredValue> IeeeArithmetic(IeeeOp op, StoredValue a, StoredValue b);
 // The value converted to another format, rounded once, with the same default
 // results: a NaN becomes the quiet NaN of its sign (a signalling one with
 // kInvalid), the payload dropped; an infinity that the format lacks (E4M3)
-// its NaN. An 80-bit encoding without a value (pseudo-infinity, pseudo-NaN)
+// its NaN, with kInvalid. An 80-bit encoding without a value (pseudo-infinity, pseudo-NaN)
 // and an unnormal convert by their value where they have one, and otherwise
 // as the default NaN with kInvalid.
 FpResult<StoredValue> IeeeConvert(StoredValue v, FloatFormat to);

@@ -111,8 +111,8 @@ FpResult<StoredValue> RoundBinary(FloatFormat format, bool negative, Uint128 q, 
 std::optional<StoredValue> ReadHexFloatOrSpecial(std::string_view text, FloatFormat format);
 
 // The same texts with IEEE 754's default results and the conditions of
-// RoundDecimal: overflow gives the infinity (E4M3: its NaN, and "inf" too),
-// and nothing throws.
+// RoundDecimal: overflow gives the infinity (E4M3: its NaN, and "inf" too,
+// with kInvalid), and nothing throws.
 std::optional<FpResult<StoredValue>> RoundHexFloatOrSpecial(std::string_view text,
                                                             FloatFormat format);
 
