@@ -320,6 +320,11 @@ TEST(Binary128, ExactAndShortestDecimalsAgreeWithQuadmath) {
     // reads back.
     const ExactDigits d = DigitsOfText(*shortest);
     const std::size_t n = d.digits.size();
+    // An integer written in plain notation keeps all its digits, as
+    // std::to_chars writes it, though fewer would read back in scientific.
+    const bool whole_integer = shortest->find_first_of(".e") == std::string::npos &&
+                               d.digits == exact.digits && d.exponent == exact.exponent;
+    if (whole_integer) continue;
     if (n > 1 && n <= exact.digits.size()) {
       const ExactDigits cut = CutTo(exact, n - 1);
       for (const ExactDigits& shorter : {cut, PlusOneInTheLastPlace(cut)}) {
