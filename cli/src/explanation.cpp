@@ -54,24 +54,19 @@ FpConditions Masked(FpConditions raised) {
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark) {
   if (!format.IsX87()) {
     // Any exponent, as strtod reads it: 1e5000 overflows, it is no error.
-    const std::optional<DecimalNumber> number =
-        ParseDecimalText(text, mark, ExponentDigits::kAll);
-    const auto read = [&](FloatFormat into) {
-      return number ? std::optional(RoundDecimal(*number, into))
-                    : RoundHexFloatOrSpecial(text, into);
-    };
-    const std::optional<FpResult<StoredValue>> r = read(format);
+    const std::optional<DecimalNumber> number = ParseDecimalText(text, mark, ExponentDigits::kAll);
+    const std::optional<FpResult<StoredValue>> r =
+        number ? std::optional(RoundDecimal(*number, format))
+               : RoundHexFloatOrSpecial(text, format);
     if (!r) throw EConvertError(text);
-    const StoredValue as_double = number ? ReadCorrectlyRounded(*number, FloatFormat::kBinary64)
-                                         : read(FloatFormat::kBinary64)->value;
-    return {r->value, false, r->conditions, IeeeConvert(as_double, format).value};
+    return {r->value, false, r->conditions};
   }
   try {
     const FpResult<StoredValue> stored = Store(TextToExtended(text, mark), format);
     CheckFaults(stored.conditions, kProgramEnvironment);
-    return {stored.value, false, stored.conditions, std::nullopt};
+    return {stored.value, false, stored.conditions};
   } catch (const EConvertError&) {
-    return {ReadWhatTheX87Rejects(text, format, mark), true, {}, std::nullopt};
+    return {ReadWhatTheX87Rejects(text, format, mark), true, {}};
   }
 }
 
@@ -93,7 +88,6 @@ Explanation::Explanation(std::string_view input, const Options& options)
       read_ = r.value;
       x87_rejects_ = r.x87_rejects;
       flags_ = r.raised;
-      through_double_ = r.through_double;
     }
     value_ = read_;
     for (const StepOption& step : options.steps) {
@@ -107,8 +101,22 @@ Explanation::Explanation(std::string_view input, const Options& options)
   }
 }
 
+StoredValue ReadThroughDouble(std::string_view text, FloatFormat format, char mark) {
+  const std::optional<DecimalNumber> number = ParseDecimalText(text, mark, ExponentDigits::kAll);
+  const StoredValue as_double =
+      number ? ReadCorrectlyRounded(*number, FloatFormat::kBinary64)
+             : RoundHexFloatOrSpecial(text, FloatFormat::kBinary64).value().value;
+  return IeeeConvert(as_double, format).value;
+}
+
+StoredValue Explanation::ProgramReading() const {
+  if (options_.format.IsX87()) return read_;
+  if (!through_double_) through_double_ = ReadThroughDouble(input_, options_.format, options_.mark);
+  return *through_double_;
+}
+
 StoredValue Explanation::CorrectReading() const {
-  if (through_double_) return read_;  // read correctly rounded already
+  if (!options_.format.IsX87()) return read_;  // read correctly rounded already
   if (!correct_reading_) {
     // The text was read once already, so its syntax is known to be good.
     const std::optional<DecimalNumber> number = ParseDecimalText(input_, options_.mark);

@@ -44,14 +44,16 @@ using ReadResult = std::variant<StoredValue, Failure>;
 // A format the x87 unit cannot store is read as IEEE 754 reads: the text
 // (decimal, hex-float, inf, nan) rounded once, the default results of
 // overflow and underflow, the conditions raised; only a text of no such
-// syntax throws (EConvertError). through_double is then the reading of a
-// program that parses with strtod and converts the double to the format.
+// syntax throws (EConvertError).
 struct DecimalReading {
   StoredValue value;
   bool x87_rejects = false;
   FpConditions raised;
-  std::optional<StoredValue> through_double;
 };
+
+// The reading of a program that parses the text with strtod and converts
+// the double to the format (for a text ReadDecimal has read).
+StoredValue ReadThroughDouble(std::string_view text, FloatFormat format, char mark);
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark);
 
 class Explanation {
@@ -85,7 +87,7 @@ class Explanation {
   // nothing to compare.
   bool HasReading() const { return !options_.hex_input && !failure_ && !x87_rejects_; }
   bool X87ReaderRejects() const { return x87_rejects_; }
-  StoredValue ProgramReading() const { return through_double_.value_or(read_); }
+  StoredValue ProgramReading() const;
   StoredValue CorrectReading() const;
 
   // After steps: the value the same steps give when each is rounded once,
@@ -99,7 +101,7 @@ class Explanation {
   std::optional<Failure> failure_;
   bool x87_rejects_ = false;
   StoredValue read_;
-  std::optional<StoredValue> through_double_;
+  mutable std::optional<StoredValue> through_double_;  // computed when asked
   StoredValue value_;
   FpConditions flags_;
   mutable std::optional<StoredValue> correct_reading_;
