@@ -9,6 +9,7 @@
 #include "big_integer.h"
 #include "duvrel/errors.h"
 #include "duvrel/uint128.h"
+#include "shortest.h"
 
 namespace duvrel {
 
@@ -425,7 +426,7 @@ std::optional<std::string> ExactDecimal(StoredValue v) {
   return point >= -6 && point <= 21 ? Plain(d.negative, digits) : Scientific(d.negative, digits);
 }
 
-std::optional<std::string> ShortestDecimal(StoredValue v) {
+std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
   const Decoded d = Decode(v);
   if (std::optional<std::string> special = SpecialText(d); special || d.kind != Kind::kFinite) {
     return special;

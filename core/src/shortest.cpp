@@ -1,0 +1,561 @@
+#include "shortest.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "big_integer.h"
+#include "duvrel/float_format.h"
+#include "duvrel/uint128.h"
+#include "duvrel/value_facts.h"
+
+namespace duvrel {
+
+namespace detail {
+
+namespace {
+
+// --- Powers of five to 192 bits ----------------------------------------------
+//
+// Every scaling below multiplies by 5^n or 5^-n for |n| up to kMaxFive. A
+// table holds 192-bit approximations of 5^(27 j) and 5^(-27 j), each a little
+// below the exact value; 5^n is then one entry times 5^i (i < 27, exact in
+// 64 bits): 5^(27 j + i) or 5^(-27 j + i). The whole table is computed by the
+// compiler from the exact integers 5^(27 j).
+
+constexpr int kStep = 27;
+constexpr uint64_t kFiveToStep = 7450580596923828125u;  // 5^27 < 2^63
+constexpr int kEntries = 187;
+constexpr int kMaxFive = kStep * (kEntries - 1);  // 5022: beyond every format's range
+
+// A 192-bit approximation: value ~ (limb[2] limb[1] limb[0]) x 2^exponent,
+// the top bit of limb[2] set. The exact value lies in [a, a + kError) units
+// of the last place (the derivations at MakePowers and PowerOfFive).
+struct Approximation {
+  std::array<uint64_t, 3> limb;
+  int exponent;
+};
+
+struct PowerTable {
+  std::array<Approximation, kEntries> up;    // 5^(27 j)
+  std::array<Approximation, kEntries> down;  // 5^(-27 j)
+};
+
+constexpr int BitWidth64(uint64_t x) { return static_cast<int>(std::bit_width(x)); }
+
+constexpr PowerTable MakePowers() {
+  PowerTable table{};
+  // 5^(27 j), least significant limb first: 5^5022 has 11,661 bits.
+  constexpr int kLimbs = 184;
+  std::array<uint64_t, kLimbs> exact{};
+  exact[0] = 1;
+  int size = 1;
+  for (int j = 0; j < kEntries; ++j) {
+    if (j > 0) {
+      uint64_t carry = 0;
+      for (int i = 0; i < size; ++i) {
+        const Uint128 p = Uint128{exact[static_cast<std::size_t>(i)]} * kFiveToStep + carry;
+        exact[static_cast<std::size_t>(i)] = static_cast<uint64_t>(p);
+        carry = static_cast<uint64_t>(p >> 64);
+      }
+      if (carry != 0) exact[static_cast<std::size_t>(size++)] = carry;
+    }
+    const int bits = (size - 1) * 64 + BitWidth64(exact[static_cast<std::size_t>(size - 1)]);
+    // 64 bits of the exact power from bit `from` up (zeros below bit 0).
+    const auto word = [&](int from) {
+      const auto limb = [&](int i) {
+        return i >= 0 && i < size ? exact[static_cast<std::size_t>(i)] : uint64_t{0};
+      };
+      const int i = from >= 0 ? from / 64 : -((-from + 63) / 64);
+      const int offset = from - 64 * i;
+      return offset == 0 ? limb(i) : limb(i) >> offset | limb(i + 1) << (64 - offset);
+    };
+    // Up: the top 192 bits, cut: the rest is below one unit of the last place.
+    table.up[static_cast<std::size_t>(j)] = {{word(bits - 192), word(bits - 128), word(bits - 64)},
+                                             bits - 192};
+    // Down: with D the top 256 bits, cut (D <= 5^n / 2^(bits - 256) < D + 1),
+    // q = floor(2^447 / (D + 1)) lies in [2^191, 2^192), and the exact
+    // 2^447 / (5^n / 2^(bits - 256)) lies in (2^447 / (D + 1), 2^447 / D],
+    // less than q + 2 (the two differ by 2^447 / (D (D + 1)) < 2^-63).
+    // So 5^-n = 2^447 / (5^n / 2^(bits - 256)) x 2^-(bits + 191) lies in
+    // [q, q + 2) x 2^-(bits + 191).
+    Uint128 d_low = Uint128{word(bits - 192)} << 64 | word(bits - 256);
+    Uint128 d_high = Uint128{word(bits - 64)} << 64 | word(bits - 128);
+    if (++d_low == 0 && ++d_high == 0) throw "D + 1 needs 257 bits";  // not so for any 5^n
+    // Long division, one quotient bit at a time: the remainder of 2^255 by
+    // D + 1 (> 2^255) is 2^255 itself; 192 more bits of the dividend follow,
+    // all 0.
+    Uint128 r_low = 0;
+    Uint128 r_high = Uint128{1} << 127;
+    std::array<uint64_t, 3> q{};
+    for (int bit = 191; bit >= 0; --bit) {
+      const bool carry = (r_high >> 127) != 0;
+      r_high = r_high << 1 | r_low >> 127;
+      r_low <<= 1;
+      if (carry || r_high > d_high || (r_high == d_high && r_low >= d_low)) {
+        const Uint128 borrow = r_low < d_low ? 1 : 0;
+        r_low -= d_low;
+        r_high -= d_high + borrow;
+        q[static_cast<std::size_t>(bit / 64)] |= uint64_t{1} << (bit % 64);
+      }
+    }
+    table.down[static_cast<std::size_t>(j)] = {q, -(bits + 191)};
+  }
+  return table;
+}
+
+constexpr PowerTable kPowers = MakePowers();
+
+constexpr std::array<uint64_t, kStep> kSmallFives = [] {
+  std::array<uint64_t, kStep> f{};
+  f[0] = 1;
+  for (std::size_t i = 1; i < f.size(); ++i) f[i] = f[i - 1] * 5;
+  return f;
+}();
+
+// 5^n (n >= 0) or 5^-n (n < 0 given as negative): an entry times 5^i, cut
+// back to 192 bits. With the entry's error below 1 (up) or 2 (down) units and
+// the product shifted right by at least bit_width(5^i) - 1 places, the error
+// carried over stays below 2 or 4 units, and the cut adds less than one: the
+// exact power lies in [a, a + 5) units.
+Approximation PowerOfFive(int n) {
+  const bool up = n >= 0;
+  const int magnitude = up ? n : -n;
+  const int j = up ? magnitude / kStep : (magnitude + kStep - 1) / kStep;
+  const int i = up ? magnitude % kStep : j * kStep - magnitude;
+  const Approximation& entry =
+      up ? kPowers.up[static_cast<std::size_t>(j)] : kPowers.down[static_cast<std::size_t>(j)];
+  if (i == 0) return entry;
+  const uint64_t factor = kSmallFives[static_cast<std::size_t>(i)];
+  std::array<uint64_t, 4> p{};
+  uint64_t carry = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Uint128 x = Uint128{entry.limb[k]} * factor + carry;
+    p[k] = static_cast<uint64_t>(x);
+    carry = static_cast<uint64_t>(x >> 64);
+  }
+  p[3] = carry;  // not 0: factor >= 5
+  const int shift = BitWidth64(p[3]);
+  Approximation a{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    a.limb[k] = shift == 64 ? p[k + 1] : p[k] >> shift | p[k + 1] << (64 - shift);
+  }
+  a.exponent = entry.exponent + shift;
+  return a;
+}
+
+// --- Exact tests ---------------------------------------------------------------
+
+constexpr int kMaxFiveDividing = 55;  // 5^56 > 2^128: no larger power divides
+
+struct FiveDivisor {
+  Uint128 inverse;  // of 5^n modulo 2^128
+  Uint128 limit;    // (2^128 - 1) / 5^n
+};
+
+// x is a multiple of an odd d exactly when x times the inverse of d modulo
+// 2^128 is at most (2^128 - 1) / d: multiplying by the inverse maps the
+// multiples 0, d, 2d, ... onto 0, 1, 2, ... and nothing else below that.
+constexpr std::array<FiveDivisor, kMaxFiveDividing + 1> kFiveDivisors = [] {
+  Uint128 inverse_of_five = 5;  // correct to 3 bits: 5 x 5 = 25 = 1 mod 8
+  for (int i = 0; i < 6; ++i) inverse_of_five *= 2 - 5 * inverse_of_five;  // Newton
+  std::array<FiveDivisor, kMaxFiveDividing + 1> t{};
+  Uint128 inverse = 1;
+  Uint128 power = 1;
+  for (std::size_t n = 0; n < t.size(); ++n) {
+    t[n] = {inverse, ~Uint128{0} / power};
+    inverse *= inverse_of_five;
+    power *= 5;
+  }
+  return t;
+}();
+
+bool DividesByPowerOfFive(Uint128 x, int n) {
+  if (n > kMaxFiveDividing) return false;  // x is not 0
+  const FiveDivisor& d = kFiveDivisors[static_cast<std::size_t>(n)];
+  return x * d.inverse <= d.limit;
+}
+
+int TrailingZeros(Uint128 x) {
+  const auto low = static_cast<uint64_t>(x);
+  return low != 0 ? std::countr_zero(low) : 64 + std::countr_zero(static_cast<uint64_t>(x >> 64));
+}
+
+constexpr std::array<Uint128, 39> kPowersOfTen = [] {
+  std::array<Uint128, 39> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// --- Scaling -------------------------------------------------------------------
+
+// x x 2^e x 10^-b taken apart into its integer part and how its fraction
+// compares with one half, as big::ScaledValue.
+struct Scaled {
+  Uint128 integer;
+  int fraction_vs_half;  // -1: below 1/2 (0 included), 0: exactly 1/2, 1: above
+  bool exact;            // the fraction is 0
+};
+
+// The 64 bits of p from bit `from` up (zeros beyond either end).
+uint64_t BitsAt(const std::array<uint64_t, 5>& p, int from) {
+  const int limb = from >> 6;  // floor, also for a negative `from`
+  const int offset = from & 63;
+  const auto at = [&p](int i) { return i >= 0 && i < 5 ? p[static_cast<std::size_t>(i)] : 0; };
+  return offset == 0 ? at(limb) : at(limb) >> offset | at(limb + 1) << (64 - offset);
+}
+
+// x x 2^e x 10^-b (x not 0) for an integer part below 10^37, with five^-b
+// the 192-bit approximation of 5^-b, or nullopt where the approximation
+// leaves the answer open.
+//
+// The value is x x 5^-b x 2^(e - b), which lies in [x a, x (a + 5)) x 2^s.
+// Whether it is an integer or one half more than an integer follows from
+// the factors exactly: the powers of two and five that x holds against
+// 2^(e - b) and 5^-b. With the product x a cut to its integer part I and 64
+// bits F of fraction, the value lies in [I + F / 2^64, I + (F + 2) / 2^64):
+// the error x 5 x 2^s = 5 (x a 2^s) / a stays below 5 x 2^123 / 2^191.
+std::optional<Scaled> Scale(Uint128 x, int e, int b, const Approximation& five) {
+  const int twos = e - b + TrailingZeros(x);
+  const bool half_integer_or_integer = twos >= -1 && (b <= 0 || DividesByPowerOfFive(x, b));
+
+  std::array<uint64_t, 5> p{};
+  const std::array<uint64_t, 2> xs{static_cast<uint64_t>(x), static_cast<uint64_t>(x >> 64)};
+  for (std::size_t i = 0; i < 2; ++i) {
+    uint64_t carry = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Uint128 t = Uint128{xs[i]} * five.limb[k] + p[i + k] + carry;
+      p[i + k] = static_cast<uint64_t>(t);
+      carry = static_cast<uint64_t>(t >> 64);
+    }
+    p[i + 3] = carry;
+  }
+  const int fraction_bits = -(five.exponent + e - b);
+  if (fraction_bits < 64) return std::nullopt;
+  // The integer part must stay below 10^37 < 2^123.
+  int width = 320;
+  for (std::size_t i = 5; i-- > 0 && p[i] == 0;) width -= 64;
+  if (width > 0) width -= std::countl_zero(p[static_cast<std::size_t>(width - 1) / 64]);
+  if (width > fraction_bits + 123) return std::nullopt;
+  Uint128 integer = Uint128{BitsAt(p, fraction_bits + 64)} << 64 | BitsAt(p, fraction_bits);
+  if (integer >= kPowersOfTen[37]) return std::nullopt;
+  const uint64_t f = BitsAt(p, fraction_bits - 64);
+  constexpr uint64_t kHalf = uint64_t{1} << 63;
+
+  if (half_integer_or_integer && twos >= 0) {  // an integer: I or I + 1
+    if (f == 0) return Scaled{integer, -1, true};
+    if (f >= ~uint64_t{0} - 1) return Scaled{integer + 1, -1, true};
+    return std::nullopt;  // cannot happen with the bounds above
+  }
+  if (half_integer_or_integer) {  // I + 1/2
+    if (f >= kHalf - 2 && f <= kHalf) return Scaled{integer, 0, false};
+    return std::nullopt;
+  }
+  // Neither: the fraction is not 0 and not 1/2; the bounds must agree on
+  // the integer part and on the side of 1/2.
+  if (f >= ~uint64_t{0} - 1) return std::nullopt;
+  if (f + 2 <= kHalf) return Scaled{integer, -1, false};
+  if (f >= kHalf) return Scaled{integer, 1, false};
+  return std::nullopt;
+}
+
+// --- Text ----------------------------------------------------------------------
+
+int DecimalLength(Uint128 c) {  // 1 for 0 to 9
+  int n = 1;
+  while (n < 39 && c >= kPowersOfTen[static_cast<std::size_t>(n)]) ++n;
+  return n;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes x's digits to end back to front, exactly `count` of them (with
+// leading zeros where x is shorter).
+void WriteDigits64(uint64_t x, char* end, int count) {
+  while (count >= 2) {
+    const auto pair = static_cast<std::size_t>(x % 100) * 2;
+    x /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+    count -= 2;
+  }
+  if (count == 1) *--end = static_cast<char>('0' + x % 10);
+}
+
+// c's `count` decimal digits (count = DecimalLength(c)) at out.
+void WriteDigits(Uint128 c, char* out, int count) {
+  constexpr uint64_t kTen19 = 10000000000000000000u;
+  char* end = out + count;
+  while (count > 19) {
+    const auto low = static_cast<uint64_t>(c % kTen19);
+    c /= kTen19;
+    WriteDigits64(low, end, 19);
+    end -= 19;
+    count -= 19;
+  }
+  WriteDigits64(static_cast<uint64_t>(c), end, count);
+}
+
+// The integer m x 2^e (no bit of m below 2^-e set), every digit of it, at
+// out; nullptr beyond 76 digits. Plain notation holds at most 45 of them
+// (binary128's integers near 10^40 need more than 128 bits).
+char* WriteInteger(Uint128 m, int e, char* out) {
+  if (e <= -128 || big::BitWidth(m) + e > 256) return nullptr;
+  if (e < 0) m >>= -e;
+  std::array<uint64_t, 4> limbs{};  // least significant first
+  const int word = e > 0 ? e / 64 : 0;
+  const int bit = e > 0 ? e % 64 : 0;
+  const auto low = static_cast<uint64_t>(m);
+  const auto high = static_cast<uint64_t>(m >> 64);
+  limbs[static_cast<std::size_t>(word)] = low << bit;
+  if (word + 1 < 4) {
+    limbs[static_cast<std::size_t>(word + 1)] = (bit == 0 ? 0 : low >> (64 - bit)) | high << bit;
+  }
+  if (word + 2 < 4 && bit != 0) limbs[static_cast<std::size_t>(word + 2)] = high >> (64 - bit);
+  // Nineteen digits at a time from the bottom, by long division.
+  constexpr uint64_t kTen19 = 10000000000000000000u;
+  std::array<uint64_t, 4> chunks{};
+  int count = 0;
+  const auto is_zero = [&limbs] { return (limbs[0] | limbs[1] | limbs[2] | limbs[3]) == 0; };
+  do {
+    if (count == 4) return nullptr;
+    Uint128 rest = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+      const Uint128 x = rest << 64 | limbs[i];
+      limbs[i] = static_cast<uint64_t>(x / kTen19);
+      rest = x % kTen19;
+    }
+    chunks[static_cast<std::size_t>(count++)] = static_cast<uint64_t>(rest);
+  } while (!is_zero());
+  const uint64_t first = chunks[static_cast<std::size_t>(count - 1)];
+  const int first_length = DecimalLength(first);
+  WriteDigits64(first, out + first_length, first_length);
+  out += first_length;
+  for (int i = count - 2; i >= 0; --i) {
+    WriteDigits64(chunks[static_cast<std::size_t>(i)], out + 19, 19);
+    out += 19;
+  }
+  return out;
+}
+
+// The exponent as std::to_chars writes it: "e+22", "e-05", "e+4932".
+char* WriteExponent(char* out, int64_t k) {
+  *out++ = 'e';
+  *out++ = k < 0 ? '-' : '+';
+  const auto magnitude = static_cast<uint64_t>(k < 0 ? -k : k);
+  const int count = magnitude < 100 ? 2 : magnitude < 1000 ? 3 : magnitude < 10000 ? 4 : 5;
+  WriteDigits64(magnitude, out + count, count);
+  return out + count;
+}
+
+// --- The shortest digits -------------------------------------------------------
+
+struct Candidate {
+  Uint128 c;
+  int k;
+  Uint128 power;
+};
+
+}  // namespace
+
+// The value's interval and the search over the grids 10^k follow the exact
+// path (ShortestDigits in value_facts.cpp) step by step, with one change:
+// the grids start at the 10^b just below a tenth of the interval's width
+// instead of 31 or 37 digits below the value, which leaves integers small
+// enough for 128 bits and the power of five within one table look-up. The
+// grid 10^(b + 1) fits ten times in the interval, so the search never stops
+// below it; should the choice among equally short candidates want to look
+// below 10^b, this path declines.
+std::optional<std::string> ShortestDecimalFast(StoredValue v) {
+  const FormatInfo info = Info(v.Format());
+  const StoredFields fields = Fields(v);
+  const bool negative = fields.sign;
+  switch (Classify(v)) {
+    case ValueClass::kPseudoInfinity:
+    case ValueClass::kPseudoNaN:
+      return std::nullopt;
+    case ValueClass::kInfinity:
+      return negative ? "-inf" : "inf";
+    case ValueClass::kQuietNaN:
+    case ValueClass::kSignallingNaN:
+      return negative ? "-nan" : "nan";
+    default:
+      break;
+  }
+  const Uint128 significand = fields.fraction | (fields.integer_bit ? info.integer_bit : 0);
+  if (significand == 0) return negative ? "-0" : "0";
+  const int stored_exponent =
+      std::max<int>(static_cast<int>(fields.exponent), 1) - info.bias - info.fraction_bits;
+
+  // The canonical value m x 2^e: an 80-bit unnormal moves its leading bit up
+  // to the integer bit's place as far as the exponent allows.
+  const int lowest_exponent = 1 - info.bias - info.fraction_bits;
+  const int shift =
+      std::min(info.precision - big::BitWidth(significand), stored_exponent - lowest_exponent);
+  const Uint128 m = significand << shift;
+  const int e = stored_exponent - shift;
+
+  // The value and the midpoints towards its neighbours as integers times
+  // 2^unit; at the bottom of a binade (not the lowest) the lower neighbour
+  // is half as far.
+  const bool closer_below = m == info.integer_bit && e > lowest_exponent;
+  const int unit = closer_below ? e - 2 : e - 1;
+  const Uint128 value = closer_below ? 4 * m : 2 * m;
+  const Uint128 low_mid = value - 1;
+  const Uint128 high_mid = closer_below ? value + 2 : value + 1;
+  const bool edges_included = m % 2 == 0;
+
+  // The interval is 2 or 3 units wide, at least 2^(1 + unit) >= 10^(b + 1).
+  const int b = static_cast<int>(big::FloorLog10Pow2(1 + unit)) - 1;
+  if (b > kMaxFive || -b > kMaxFive) return std::nullopt;
+  const Approximation five = PowerOfFive(-b);
+  const std::optional<Scaled> lo = Scale(low_mid, unit, b, five);
+  const std::optional<Scaled> mid = Scale(value, unit, b, five);
+  const std::optional<Scaled> hi = Scale(high_mid, unit, b, five);
+  if (!lo || !mid || !hi) return std::nullopt;
+
+  std::array<Candidate, 40> nearest{};  // the nearest candidate of each k
+  std::size_t count = 0;
+  Uint128 power = 1;  // 10^(k - b)
+  for (int k = b;; ++k, power *= 10) {
+    if (k - b > 37) return std::nullopt;  // not reached: hi < 10^37
+    // The multiples of 10^k inside the interval: c_min .. c_max.
+    const Uint128 lo_floor = lo->integer / power;
+    const bool lo_on_grid = lo->exact && lo_floor * power == lo->integer;
+    const Uint128 c_min = lo_floor + (lo_on_grid && edges_included ? 0 : 1);
+    const Uint128 hi_floor = hi->integer / power;
+    const bool hi_on_grid = hi->exact && hi_floor * power == hi->integer;
+    if (hi_on_grid && !edges_included ? hi_floor <= c_min : hi_floor < c_min) break;
+    const Uint128 c_max = hi_on_grid && !edges_included ? hi_floor - 1 : hi_floor;
+
+    // The multiple nearest the value, ties to even.
+    Uint128 c = mid->integer / power;
+    const Uint128 rest = mid->integer - c * power;
+    const Uint128 half = power / 2;
+    const bool above_half =
+        power == 1 ? mid->fraction_vs_half > 0 : rest > half || (rest == half && !mid->exact);
+    const bool at_half = power == 1 ? mid->fraction_vs_half == 0 : rest == half && mid->exact;
+    if (above_half || (at_half && c % 2 == 1)) ++c;
+    nearest[count++] = {std::clamp(c, c_min, c_max), k, power};
+  }
+  if (count < 2) return std::nullopt;  // not reached: 10^(b + 1) fits
+
+  // Of the fewest digits, the nearest (see ShortestDigits).
+  const auto digit_count = [](Uint128 c) {
+    while (c % 10 == 0) c /= 10;
+    return DecimalLength(c);
+  };
+  const auto distance = [&mid](const Candidate& x) {
+    const Uint128 at = x.c * x.power;
+    return at > mid->integer ? at - mid->integer : mid->integer - at;
+  };
+  std::size_t best = count - 1;
+  int best_n = digit_count(nearest[best].c);
+  for (std::size_t i = count - 1; i-- > 0;) {
+    const int n = digit_count(nearest[i].c);
+    if (n > best_n) break;
+    if (n < best_n || distance(nearest[i]) < distance(nearest[best])) {
+      best = i;
+      best_n = n;
+    }
+  }
+  // Below 10^b the choice stands. With n >= 2 digits no finer grid holds a
+  // candidate of n digits or fewer that is not on the grid 10^K of the
+  // largest k (else the power of ten between it and the candidate on 10^K
+  // would lie in the interval, on a coarser grid still); on 10^K the
+  // candidate is already the nearest. With one digit, a one-digit candidate
+  // y below 10^b on a grid finer than 10^b, and within half a step of the
+  // value, would put the value below 2 x 10^b, while the interval reaches
+  // at least a third of its width, 10^(b + 1) / 3, below the value: below
+  // zero. So what finer grids offer lies on the grid 10^b, no nearer than
+  // what it gave.
+
+  // As std::to_chars: the shorter of the two notations, positional on a tie.
+  const Uint128 c = nearest[best].c;
+  const int k = nearest[best].k;
+  const int n = DecimalLength(c);
+  const int point = n + k;
+  const int exponent = point - 1;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const int scientific_length = n + (n > 1 ? 1 : 0) + 2 +
+                                (magnitude < 100     ? 2
+                                 : magnitude < 1000  ? 3
+                                 : magnitude < 10000 ? 4
+                                                     : 5);
+  const int plain_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
+
+  char text[64];
+  char* out = text;
+  if (negative) *out++ = '-';
+  if (plain_length > scientific_length) {
+    char digits[40];
+    WriteDigits(c, digits, n);
+    *out++ = digits[0];
+    if (n > 1) {
+      *out++ = '.';
+      out = std::copy(digits + 1, digits + n, out);
+    }
+    out = WriteExponent(out, exponent);
+  } else if (k > 0) {
+    // A positional integer with all its digits: the value itself, an
+    // integer (see ShortestDecimal in value_facts.cpp).
+    out = WriteInteger(m, e, out);
+    if (out == nullptr) return std::nullopt;
+  } else if (point <= 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -point, '0');
+    WriteDigits(c, out, n);
+    out += n;
+  } else if (k == 0) {
+    WriteDigits(c, out, n);
+    out += n;
+  } else {
+    char digits[40];
+    WriteDigits(c, digits, n);
+    out = std::copy(digits, digits + point, out);
+    *out++ = '.';
+    out = std::copy(digits + point, digits + n, out);
+  }
+  return std::string(text, out);
+}
+
+}  // namespace detail
+
+namespace {
+
+// A format with binary64's or binary32's layout and IEEE specials, whose
+// values std::to_chars writes itself.
+bool HasLayoutOf(FloatFormat format, FloatFormat of) {
+  return format.ExponentBits() == of.ExponentBits() && format.FractionBits() == of.FractionBits() &&
+         !format.ExplicitIntegerBit() && format.Top() == TopExponent::kInfinitiesAndNaNs;
+}
+
+template <typename F, typename Bits>
+std::string ByToChars(Bits bits) {
+  char text[32];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, std::bit_cast<F>(bits));
+  return std::string(text, r.ptr);
+}
+
+}  // namespace
+
+std::optional<std::string> ShortestDecimal(StoredValue v) {
+  const FloatFormat format = v.Format();
+  if (HasLayoutOf(format, FloatFormat::kBinary64)) return ByToChars<double>(v.Low());
+  if (HasLayoutOf(format, FloatFormat::kBinary32)) {
+    return ByToChars<float>(static_cast<uint32_t>(v.Low()));
+  }
+  if (std::optional<std::string> fast = detail::ShortestDecimalFast(v)) return fast;
+  return detail::ShortestDecimalReference(v);
+}
+
+}  // namespace duvrel

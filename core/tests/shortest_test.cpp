@@ -1,0 +1,236 @@
+// The fast paths of ShortestDecimal held to the exact big-integer path: every
+// pattern of the 8- and 16-bit formats, fixed-seed random patterns of the
+// wider ones (DUVREL_COMPARE_CASES each, 100,000 by default), and the values
+// that published work on shortest printing names as hard: powers of two
+// whose lower neighbour is closer, the subnormal extremes, the largest finite
+// value, values whose interval holds a power of ten, and integers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare_cases.h"
+#include "duvrel/decimal_input.h"
+#include "duvrel/float_format.h"
+#include "duvrel/stored_value.h"
+#include "duvrel/value_facts.h"
+#include "shortest.h"
+
+namespace duvrel {
+namespace {
+
+std::string Show(const std::optional<std::string>& s) { return s ? *s : "(none)"; }
+
+struct FormatCase {
+  const char* name;
+  FloatFormat format;
+};
+
+// Every format kind, and eXmY shapes with one fraction bit, the widest
+// exponent, and binary32's and binary64's layouts (which take std::to_chars).
+const FormatCase kFormats[] = {
+    {"float", FloatFormat::kBinary32},
+    {"double", FloatFormat::kBinary64},
+    {"extended", FloatFormat::kExtended},
+    {"half", FloatFormat::kBinary16},
+    {"bfloat16", FloatFormat::kBfloat16},
+    {"tf32", FloatFormat::kTf32},
+    {"e5m2", FloatFormat::kE5M2},
+    {"e4m3", FloatFormat::kE4M3},
+    {"quad", FloatFormat::kBinary128},
+    {"e2m1", *FloatFormat::Custom(2, 1)},
+    {"e15m1", *FloatFormat::Custom(15, 1)},
+    {"e6m9", *FloatFormat::Custom(6, 9)},
+    {"e8m23", *FloatFormat::Custom(8, 23)},
+    {"e11m52", *FloatFormat::Custom(11, 52)},
+    {"e15m100", *FloatFormat::Custom(15, 100)},
+    {"e3m112", *FloatFormat::Custom(3, 112)},
+};
+
+class EachFormat : public testing::TestWithParam<FormatCase> {};
+
+// The three answers for one value: ShortestDecimal (whichever path it
+// takes), the generic fast path on its own, and the exact path. Returns
+// whether the fast path declined.
+bool ExpectSameText(StoredValue v, bool& failed) {
+  const std::optional<std::string> expected = detail::ShortestDecimalReference(v);
+  const std::optional<std::string> got = ShortestDecimal(v);
+  const std::optional<std::string> fast = detail::ShortestDecimalFast(v);
+  if (got != expected || (fast && fast != expected)) {
+    ADD_FAILURE() << Info(v.Format()).name << " " << HexView(v) << ": got " << Show(got)
+                  << ", fast path " << Show(fast) << ", expected " << Show(expected);
+    failed = true;
+  }
+  return !fast && expected;
+}
+
+// Fixed-seed patterns: random throughout, or with an exponent within 200
+// binades of 1, where most values people print lie (and where the exact
+// path is quick enough to hold the fast ones to it a million times).
+StoredValue RandomPattern(FloatFormat format, std::mt19937_64& rng, bool near_one) {
+  const FormatInfo info = Info(format);
+  Uint128 bits = Uint128{rng()} << 64 | rng();
+  if (info.bits < 128) bits &= (Uint128{1} << info.bits) - 1;
+  if (near_one) {
+    const int span = std::min<int>(200, info.bias);
+    const auto exponent =
+        static_cast<uint32_t>(info.bias - span + static_cast<int>(rng() % (2 * span + 1)));
+    bits = (bits & ~info.exponent_mask) |
+           (Uint128{exponent} << (info.fraction_bits + (info.explicit_integer_bit ? 1 : 0)));
+  }
+  return StoredValue::FromBits(format, bits);
+}
+
+TEST_P(EachFormat, AgreesWithTheExactPathOnEveryOrRandomPatterns) {
+  const FloatFormat format = GetParam().format;
+  const FormatInfo info = Info(format);
+  bool failed = false;
+  int declined = 0;
+  int cases = 0;
+  if (info.bits <= 16) {
+    for (uint32_t bits = 0; bits < (uint32_t{1} << info.bits) && !failed; ++bits, ++cases) {
+      declined += ExpectSameText(StoredValue::FromBits(format, bits), failed) ? 1 : 0;
+    }
+  } else {
+    std::mt19937_64 rng(0x5407'7E57 + static_cast<uint64_t>(info.bits));
+    cases = CompareCases();
+    for (int i = 0; i < cases && !failed; ++i) {
+      declined += ExpectSameText(RandomPattern(format, rng, i % 16 != 0), failed) ? 1 : 0;
+    }
+  }
+  // The generic path answers nearly everything itself: it declines only
+  // where its approximated power leaves a decision open, and where a
+  // positional integer needs more than 128 bits.
+  EXPECT_LE(declined, cases / 1000 + 1) << declined << " of " << cases << " declined";
+}
+
+// Each exponent of the format (every one up to 11 exponent bits, else 1,000
+// spread over the range and its ends) with the significands whose intervals
+// are hardest: a power of two (the lower neighbour twice as close), one more
+// and one less, all ones, and the subnormals' ends.
+TEST_P(EachFormat, AgreesOnTheEdgesOfEveryBinade) {
+  const FloatFormat format = GetParam().format;
+  const FormatInfo info = Info(format);
+  const uint32_t top = info.max_exponent;
+  const uint32_t stride = info.exponent_bits <= 11 ? 1 : top / 1000;
+  std::vector<uint32_t> exponents;
+  for (uint32_t e = 0; e <= top; e += stride) exponents.push_back(e);
+  for (uint32_t e : {0u, 1u, 2u, top - 2, top - 1, top}) exponents.push_back(e);
+  const Uint128 fractions[] = {0, 1, info.fraction_mask, info.fraction_mask - 1,
+                               info.quiet_bit + 1};
+  bool failed = false;
+  for (uint32_t e : exponents) {
+    for (Uint128 f : fractions) {
+      ExpectSameText(FromFields(format, e % 2 == 1, e, f & info.fraction_mask, e != 0), failed);
+      if (failed) return;
+    }
+  }
+}
+
+// The values nearest the powers of ten in range and their neighbours, whose
+// intervals may hold the power itself (1e22 in double, 1e-7, 9e-41 or 1e-40
+// in bfloat16), and integers: small ones, and the largest whose neighbours
+// are one apart, where to_chars writes every digit.
+TEST_P(EachFormat, AgreesAtPowersOfTenAndIntegers) {
+  const FloatFormat format = GetParam().format;
+  const FormatInfo info = Info(format);
+  bool failed = false;
+  const auto check_around = [&](StoredValue v) {
+    std::optional<StoredValue> x = v;
+    if (x) x = NextDown(*x);
+    for (int i = 0; i < 3 && x && !failed; ++i, x = NextUp(*x)) ExpectSameText(*x, failed);
+  };
+  const int max_power = static_cast<int>(info.bias * 0.30103) + 2;
+  const int min_power = -static_cast<int>((info.bias + info.fraction_bits) * 0.30103) - 2;
+  // Every power in the narrower formats, every seventh in the widest.
+  const int step = info.exponent_bits <= 11 ? 1 : 7;
+  for (int k = min_power; k <= max_power && !failed; k += step) {
+    const std::string text = "1e" + std::to_string(k);
+    check_around(ReadCorrectlyRounded(*ParseDecimalText(text), format));
+  }
+  for (int i = 1; i <= 1000 && !failed; ++i) {
+    check_around(ReadCorrectlyRounded(*ParseDecimalText(std::to_string(i)), format));
+  }
+  if (info.precision < info.bias) {  // 2^precision is finite
+    const Uint128 biased = static_cast<Uint128>(info.bias + info.precision);
+    const StoredValue two_to_precision =
+        FromFields(format, false, static_cast<uint32_t>(biased), 0, true);
+    check_around(two_to_precision);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortestDecimal, EachFormat, testing::ValuesIn(kFormats),
+                         [](const testing::TestParamInfo<FormatCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// The 80-bit encodings that float and double lack: an unnormal or a
+// pseudo-denormal has the value of its canonical encoding and its text; a
+// zero significand with any exponent is a zero; a pseudo-infinity or a
+// pseudo-NaN has none.
+TEST(ShortestDecimal, ExtendedNonCanonicalEncodingsHaveTheirValuesText) {
+  struct Case {
+    StoredValue v;
+    const char* shortest;
+  };
+  const Case cases[] = {
+      {StoredValue::Extended80({0x4000000000000000, 0x4000}), "1"},  // unnormal 0.1b x 2^1
+      {StoredValue::Extended80({0x0000000000000001, 0x3FFF}),        // unnormal 2^-63
+       "1.084202172485504434e-19"},
+      {StoredValue::Extended80({0x8000000000000000, 0x0000}),  // pseudo-denormal: 2^-16382
+       "3.3621031431120935063e-4932"},
+      {StoredValue::Extended80({0x0000000000000000, 0xC123}), "-0"},      // unnormal zero
+      {StoredValue::Extended80({0x0000000000000000, 0x7FFF}), "(none)"},  // pseudo-infinity
+      {StoredValue::Extended80({0x0000000000000001, 0xFFFF}), "(none)"},  // pseudo-NaN
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(ShortestDecimal(c.v)), c.shortest) << HexView(c.v);
+    EXPECT_EQ(ShortestDecimal(c.v), detail::ShortestDecimalReference(c.v)) << HexView(c.v);
+  }
+  // Random non-canonical encodings: exponent 1 to 7FFE with the integer bit
+  // clear, or exponent 0 with it set.
+  std::mt19937_64 rng(80);
+  bool failed = false;
+  for (int i = 0; i < 4000 && !failed; ++i) {
+    const uint64_t fraction = rng() >> (rng() % 64);
+    const bool pseudo_denormal = i % 4 == 0;
+    const auto exponent = static_cast<uint16_t>(pseudo_denormal ? 0 : 1 + rng() % 0x7FFE);
+    const uint64_t significand = pseudo_denormal ? fraction | uint64_t{1} << 63 : fraction >> 1;
+    const auto sign = static_cast<uint16_t>(i % 2 == 1 ? 0x8000 : 0);
+    ExpectSameText(StoredValue::Extended80({significand, static_cast<uint16_t>(sign | exponent)}),
+                   failed);
+  }
+}
+
+#if defined(__x86_64__)
+// The 80-bit format is the x86-64 long double: std::to_chars writes the
+// shortest text of each canonical value, which ShortestDecimal must match.
+TEST(ShortestDecimal, ExtendedMatchesToCharsOfLongDouble) {
+  std::mt19937_64 rng(0x80);
+  const int cases = CompareCases();
+  for (int i = 0; i < cases; ++i) {
+    const StoredValue v = RandomPattern(FloatFormat::kExtended, rng, i % 2 == 1);
+    const ValueClass c = Classify(v);
+    if (c != ValueClass::kNormal && c != ValueClass::kSubnormal && c != ValueClass::kZero) {
+      continue;
+    }
+    long double x = 0;
+    static_assert(sizeof x >= 10);
+    const Extended e = v.AsExtended();
+    std::memcpy(&x, &e.signif, 8);
+    std::memcpy(reinterpret_cast<char*>(&x) + 8, &e.signExp, 2);
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, x);
+    ASSERT_EQ(Show(ShortestDecimal(v)), std::string(text, r.ptr)) << HexView(v);
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace duvrel
