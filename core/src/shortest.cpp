@@ -226,7 +226,7 @@ std::optional<Scaled> Scale(Uint128 x, int e, int b, const Approximation& five) 
 
   std::array<uint64_t, 5> p{};
   const std::array<uint64_t, 2> xs{static_cast<uint64_t>(x), static_cast<uint64_t>(x >> 64)};
-  for (std::size_t i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < (xs[1] != 0 ? 2u : 1u); ++i) {
     uint64_t carry = 0;
     for (std::size_t k = 0; k < 3; ++k) {
       const Uint128 t = Uint128{xs[i]} * five.limb[k] + p[i + k] + carry;
@@ -358,104 +358,110 @@ char* WriteExponent(char* out, int64_t k) {
 
 // --- The shortest digits -------------------------------------------------------
 
-struct Candidate {
-  Uint128 c;
+// x / 10 and x % 10. For 128 bits by the multiplication with
+// M = (2^131 + 2) / 10 = 0xCCCC...CCCD, whose excess over 2^131 / 10 adds
+// less than x 2^-132 < 1/10 to x / 10: never enough to reach the next
+// integer.
+struct QuotientAndDigit64 {
+  uint64_t quotient;
+  int digit;
+};
+struct QuotientAndDigit128 {
+  Uint128 quotient;
+  int digit;
+};
+inline QuotientAndDigit64 DivideByTen(uint64_t x) { return {x / 10, static_cast<int>(x % 10)}; }
+inline QuotientAndDigit128 DivideByTen(Uint128 x) {
+  constexpr uint64_t kM = 0xCCCCCCCCCCCCCCCCu;  // M = kM:kM|1, high and low halves
+  const auto a = static_cast<uint64_t>(x >> 64);
+  const auto b = static_cast<uint64_t>(x);
+  const Uint128 bd = Uint128{b} * (kM | 1);
+  const Uint128 ad = Uint128{a} * (kM | 1);
+  const Uint128 bc = Uint128{b} * kM;
+  const Uint128 ac = Uint128{a} * kM;
+  const Uint128 middle = (bd >> 64) + static_cast<uint64_t>(ad) + static_cast<uint64_t>(bc);
+  const Uint128 high = ac + (ad >> 64) + (bc >> 64) + (middle >> 64);
+  const Uint128 q = high >> 3;
+  return {q, static_cast<int>(x - q * 10)};
+}
+
+struct Shortest {
+  Uint128 c;  // the digits: c x 10^k
   int k;
-  Uint128 power;
 };
 
-}  // namespace
+int DecimalLength(uint64_t c) {  // 1 for 0 to 9
+  int n = 1;
+  while (n < 20 && c >= static_cast<uint64_t>(kPowersOfTen[static_cast<std::size_t>(n)])) ++n;
+  return n;
+}
 
-// The value's interval and the search over the grids 10^k follow the exact
-// path (ShortestDigits in value_facts.cpp) step by step, with one change:
-// the grids start at the 10^b just below a tenth of the interval's width
-// instead of 31 or 37 digits below the value, which leaves integers small
-// enough for 128 bits and the power of five within one table look-up. The
-// grid 10^(b + 1) fits ten times in the interval, so the search never stops
-// below it; should the choice among equally short candidates want to look
-// below 10^b, this path declines.
-std::optional<std::string> ShortestDecimalFast(StoredValue v) {
-  const FormatInfo info = Info(v.Format());
-  const StoredFields fields = Fields(v);
-  const bool negative = fields.sign;
-  switch (Classify(v)) {
-    case ValueClass::kPseudoInfinity:
-    case ValueClass::kPseudoNaN:
-      return std::nullopt;
-    case ValueClass::kInfinity:
-      return negative ? "-inf" : "inf";
-    case ValueClass::kQuietNaN:
-    case ValueClass::kSignallingNaN:
-      return negative ? "-nan" : "nan";
-    default:
-      break;
-  }
-  const Uint128 significand = fields.fraction | (fields.integer_bit ? info.integer_bit : 0);
-  if (significand == 0) return negative ? "-0" : "0";
-  const int stored_exponent =
-      std::max<int>(static_cast<int>(fields.exponent), 1) - info.bias - info.fraction_bits;
-
-  // The canonical value m x 2^e: an 80-bit unnormal moves its leading bit up
-  // to the integer bit's place as far as the exponent allows.
-  const int lowest_exponent = 1 - info.bias - info.fraction_bits;
-  const int shift =
-      std::min(info.precision - big::BitWidth(significand), stored_exponent - lowest_exponent);
-  const Uint128 m = significand << shift;
-  const int e = stored_exponent - shift;
-
-  // The value and the midpoints towards its neighbours as integers times
-  // 2^unit; at the bottom of a binade (not the lowest) the lower neighbour
-  // is half as far.
-  const bool closer_below = m == info.integer_bit && e > lowest_exponent;
-  const int unit = closer_below ? e - 2 : e - 1;
-  const Uint128 value = closer_below ? 4 * m : 2 * m;
-  const Uint128 low_mid = value - 1;
-  const Uint128 high_mid = closer_below ? value + 2 : value + 1;
-  const bool edges_included = m % 2 == 0;
-
-  // The interval is 2 or 3 units wide, at least 2^(1 + unit) >= 10^(b + 1).
-  const int b = static_cast<int>(big::FloorLog10Pow2(1 + unit)) - 1;
-  if (b > kMaxFive || -b > kMaxFive) return std::nullopt;
-  const Approximation five = PowerOfFive(-b);
-  const std::optional<Scaled> lo = Scale(low_mid, unit, b, five);
-  const std::optional<Scaled> mid = Scale(value, unit, b, five);
-  const std::optional<Scaled> hi = Scale(high_mid, unit, b, five);
-  if (!lo || !mid || !hi) return std::nullopt;
-
-  std::array<Candidate, 40> nearest{};  // the nearest candidate of each k
+// The search over the grids 10^k from k = b up (see ShortestDecimalFast),
+// in 64-bit arithmetic where the interval's integers allow (below 10^18,
+// so that the powers of ten reached stay below 2^64).
+template <typename U>
+std::optional<Shortest> SearchGrids(const Scaled& lo_scaled, const Scaled& mid_scaled,
+                                    const Scaled& hi_scaled, int b, bool edges_included) {
+  const auto lo = static_cast<U>(lo_scaled.integer);
+  const auto mid = static_cast<U>(mid_scaled.integer);
+  const auto hi = static_cast<U>(hi_scaled.integer);
+  struct Candidate {
+    U c;
+    int k;
+    U power;
+  };
+  std::array<Candidate, 40> nearest;  // the nearest candidate of each k
   std::size_t count = 0;
-  Uint128 power = 1;  // 10^(k - b)
-  for (int k = b;; ++k, power *= 10) {
-    if (k - b > 37) return std::nullopt;  // not reached: hi < 10^37
+  // From one grid to the next the integers lose their last digit; what the
+  // removed digits were decides whether an end lies on the grid and on
+  // which side of the half step the value lies.
+  U lo_floor = lo, hi_floor = hi, c = mid;
+  bool lo_rest_zero = true, hi_rest_zero = true, mid_rest_zero = true;
+  U power = 1;  // 10^(k - b)
+  for (int k = b;; ++k) {
+    bool above_half = mid_scaled.fraction_vs_half > 0;
+    bool at_half = mid_scaled.fraction_vs_half == 0;
+    if (k > b) {
+      if (k - b > 37) return std::nullopt;  // not reached: hi < 10^37
+      const auto [lo_q, lo_digit] = DivideByTen(lo_floor);
+      const auto [hi_q, hi_digit] = DivideByTen(hi_floor);
+      const auto [mid_q, mid_digit] = DivideByTen(c);
+      lo_floor = lo_q;
+      hi_floor = hi_q;
+      c = mid_q;
+      lo_rest_zero = lo_rest_zero && lo_digit == 0;
+      hi_rest_zero = hi_rest_zero && hi_digit == 0;
+      // The rest below the grid against half a step (5 then zeros): its
+      // first digit, then whether anything follows.
+      const bool below_zero = mid_rest_zero && mid_scaled.exact;
+      above_half = mid_digit > 5 || (mid_digit == 5 && !below_zero);
+      at_half = mid_digit == 5 && below_zero;
+      mid_rest_zero = mid_rest_zero && mid_digit == 0;
+      power *= 10;
+    }
     // The multiples of 10^k inside the interval: c_min .. c_max.
-    const Uint128 lo_floor = lo->integer / power;
-    const bool lo_on_grid = lo->exact && lo_floor * power == lo->integer;
-    const Uint128 c_min = lo_floor + (lo_on_grid && edges_included ? 0 : 1);
-    const Uint128 hi_floor = hi->integer / power;
-    const bool hi_on_grid = hi->exact && hi_floor * power == hi->integer;
+    const bool lo_on_grid = lo_scaled.exact && lo_rest_zero;
+    const U c_min = lo_floor + (lo_on_grid && edges_included ? 0 : 1);
+    const bool hi_on_grid = hi_scaled.exact && hi_rest_zero;
     if (hi_on_grid && !edges_included ? hi_floor <= c_min : hi_floor < c_min) break;
-    const Uint128 c_max = hi_on_grid && !edges_included ? hi_floor - 1 : hi_floor;
-
+    const U c_max = hi_on_grid && !edges_included ? hi_floor - 1 : hi_floor;
     // The multiple nearest the value, ties to even.
-    Uint128 c = mid->integer / power;
-    const Uint128 rest = mid->integer - c * power;
-    const Uint128 half = power / 2;
-    const bool above_half =
-        power == 1 ? mid->fraction_vs_half > 0 : rest > half || (rest == half && !mid->exact);
-    const bool at_half = power == 1 ? mid->fraction_vs_half == 0 : rest == half && mid->exact;
-    if (above_half || (at_half && c % 2 == 1)) ++c;
-    nearest[count++] = {std::clamp(c, c_min, c_max), k, power};
+    const U rounded = above_half || (at_half && c % 2 == 1) ? c + 1 : c;
+    nearest[count++] = {std::clamp(rounded, c_min, c_max), k, power};
   }
   if (count < 2) return std::nullopt;  // not reached: 10^(b + 1) fits
 
   // Of the fewest digits, the nearest (see ShortestDigits).
-  const auto digit_count = [](Uint128 c) {
-    while (c % 10 == 0) c /= 10;
-    return DecimalLength(c);
+  const auto digit_count = [](U x) {
+    for (;;) {
+      const auto [q, digit] = DivideByTen(x);
+      if (digit != 0) return DecimalLength(x);
+      x = q;
+    }
   };
-  const auto distance = [&mid](const Candidate& x) {
-    const Uint128 at = x.c * x.power;
-    return at > mid->integer ? at - mid->integer : mid->integer - at;
+  const auto distance = [mid](const Candidate& x) {
+    const U at = x.c * x.power;
+    return at > mid ? at - mid : mid - at;
   };
   std::size_t best = count - 1;
   int best_n = digit_count(nearest[best].c);
@@ -478,9 +484,82 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
   // zero. So what finer grids offer lies on the grid 10^b, no nearer than
   // what it gave.
 
+  return Shortest{nearest[best].c, nearest[best].k};
+}
+
+}  // namespace
+
+// The value's interval and the search over the grids 10^k follow the exact
+// path (ShortestDigits in value_facts.cpp) step by step, with one change:
+// the grids start at the 10^b just below a tenth of the interval's width
+// instead of 31 or 37 digits below the value, which leaves integers small
+// enough for 128 bits and the power of five within one table look-up. The
+// grid 10^(b + 1) fits ten times in the interval, so the search never stops
+// below it; should the choice among equally short candidates want to look
+// below 10^b, this path declines.
+std::optional<std::string> ShortestDecimalFast(StoredValue v) {
+  // The fields, read here from the format's description (the same reading
+  // as Fields and Classify, without the rest of FormatInfo).
+  const FloatFormat format = v.Format();
+  const int fraction_bits = format.FractionBits();
+  const int exponent_bits = format.ExponentBits();
+  const bool explicit_integer_bit = format.ExplicitIntegerBit();
+  const int exponent_shift = fraction_bits + (explicit_integer_bit ? 1 : 0);
+  const Uint128 bits = v.Bits();
+  const Uint128 integer_bit = Uint128{1} << fraction_bits;
+  const Uint128 fraction = bits & (integer_bit - 1);
+  const auto max_exponent = static_cast<uint32_t>((uint32_t{1} << exponent_bits) - 1);
+  const auto biased = static_cast<uint32_t>(bits >> exponent_shift) & max_exponent;
+  const bool negative = (bits >> (exponent_shift + exponent_bits) & 1) != 0;
+  const bool has_integer_bit =
+      explicit_integer_bit ? (bits >> fraction_bits & 1) != 0 : biased != 0;
+  if (biased == max_exponent) {
+    if (format.Top() == TopExponent::kInfinitiesAndNaNs) {
+      if (!has_integer_bit) return std::nullopt;  // an 80-bit pseudo-infinity or pseudo-NaN
+      if (fraction == 0) return negative ? "-inf" : "inf";
+      return negative ? "-nan" : "nan";
+    }
+    if (fraction == integer_bit - 1) return negative ? "-nan" : "nan";  // E4M3's one NaN
+  }
+  const Uint128 significand = fraction | (has_integer_bit ? integer_bit : 0);
+  if (significand == 0) return negative ? "-0" : "0";
+  const int bias = format.Bias();
+  const int stored_exponent = std::max<int>(static_cast<int>(biased), 1) - bias - fraction_bits;
+
+  // The canonical value m x 2^e: an 80-bit unnormal moves its leading bit up
+  // to the integer bit's place as far as the exponent allows.
+  const int lowest_exponent = 1 - bias - fraction_bits;
+  const int shift =
+      std::min(fraction_bits + 1 - big::BitWidth(significand), stored_exponent - lowest_exponent);
+  const Uint128 m = significand << shift;
+  const int e = stored_exponent - shift;
+
+  // The value and the midpoints towards its neighbours as integers times
+  // 2^unit; at the bottom of a binade (not the lowest) the lower neighbour
+  // is half as far.
+  const bool closer_below = m == integer_bit && e > lowest_exponent;
+  const int unit = closer_below ? e - 2 : e - 1;
+  const Uint128 value = closer_below ? 4 * m : 2 * m;
+  const Uint128 low_mid = value - 1;
+  const Uint128 high_mid = closer_below ? value + 2 : value + 1;
+  const bool edges_included = m % 2 == 0;
+
+  // The interval is 2 or 3 units wide, at least 2^(1 + unit) >= 10^(b + 1).
+  const int b = static_cast<int>(big::FloorLog10Pow2(1 + unit)) - 1;
+  if (b > kMaxFive || -b > kMaxFive) return std::nullopt;
+  const Approximation five = PowerOfFive(-b);
+  const std::optional<Scaled> lo = Scale(low_mid, unit, b, five);
+  const std::optional<Scaled> mid = Scale(value, unit, b, five);
+  const std::optional<Scaled> hi = Scale(high_mid, unit, b, five);
+  if (!lo || !mid || !hi) return std::nullopt;
+
+  const std::optional<Shortest> shortest =
+      hi->integer < kPowersOfTen[18] ? SearchGrids<uint64_t>(*lo, *mid, *hi, b, edges_included)
+                                     : SearchGrids<Uint128>(*lo, *mid, *hi, b, edges_included);
+  if (!shortest) return std::nullopt;
   // As std::to_chars: the shorter of the two notations, positional on a tie.
-  const Uint128 c = nearest[best].c;
-  const int k = nearest[best].k;
+  const Uint128 c = shortest->c;
+  const int k = shortest->k;
   const int n = DecimalLength(c);
   const int point = n + k;
   const int exponent = point - 1;
