@@ -210,21 +210,11 @@ uint64_t BitsAt(const std::array<uint64_t, 5>& p, int from) {
   return offset == 0 ? at(limb) : at(limb) >> offset | at(limb + 1) << (64 - offset);
 }
 
-// x x 2^e x 10^-b (x not 0) for an integer part below 10^37, with five^-b
-// the 192-bit approximation of 5^-b, or nullopt where the approximation
-// leaves the answer open.
-//
-// The value is x x 5^-b x 2^(e - b), which lies in [x a, x (a + 5)) x 2^s.
-// Whether it is an integer or one half more than an integer follows from
-// the factors exactly: the powers of two and five that x holds against
-// 2^(e - b) and 5^-b. With the product x a cut to its integer part I and 64
-// bits F of fraction, the value lies in [I + F / 2^64, I + (F + 2) / 2^64):
-// the error x 5 x 2^s = 5 (x a 2^s) / a stays below 5 x 2^123 / 2^191.
-std::optional<Scaled> Scale(Uint128 x, int e, int b, const Approximation& five) {
-  const int twos = e - b + TrailingZeros(x);
-  const bool half_integer_or_integer = twos >= -1 && (b <= 0 || DividesByPowerOfFive(x, b));
+using Product = std::array<uint64_t, 5>;
 
-  std::array<uint64_t, 5> p{};
+// x a, up to 320 bits.
+Product Multiply(Uint128 x, const Approximation& five) {
+  Product p{};
   const std::array<uint64_t, 2> xs{static_cast<uint64_t>(x), static_cast<uint64_t>(x >> 64)};
   for (std::size_t i = 0; i < (xs[1] != 0 ? 2u : 1u); ++i) {
     uint64_t carry = 0;
@@ -235,6 +225,42 @@ std::optional<Scaled> Scale(Uint128 x, int e, int b, const Approximation& five) 
     }
     p[i + 3] = carry;
   }
+  return p;
+}
+
+// p + a or p - a: the product of the neighbouring integer.
+Product AddOrSubtract(Product p, const Approximation& five, bool subtract) {
+  uint64_t carry = 0;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const uint64_t a = k < 3 ? five.limb[k] : 0;
+    const uint64_t before = p[k];
+    if (subtract) {
+      p[k] = before - a - carry;
+      carry = before < a || (before == a && carry != 0) ? 1 : 0;
+    } else {
+      p[k] = before + a + carry;
+      carry = p[k] < before || (p[k] == before && carry != 0) ? 1 : 0;
+    }
+  }
+  return p;
+}
+
+// x x 2^e x 10^-b (x not 0) for an integer part below 10^37, with five^-b
+// the 192-bit approximation of 5^-b, or nullopt where the approximation
+// leaves the answer open.
+//
+// The value is x x 5^-b x 2^(e - b), which lies in [x a, x (a + 5)) x 2^s.
+// Whether it is an integer or one half more than an integer follows from
+// the factors exactly: the powers of two and five that x holds against
+// 2^(e - b) and 5^-b. With the product x a cut to its integer part I and 64
+// bits F of fraction, the value lies in [I + F / 2^64, I + (F + 2) / 2^64):
+// the error x 5 x 2^s = 5 (x a 2^s) / a stays below 5 x 2^123 / 2^191.
+//
+// p = x a, computed by the caller (the three integers of an interval differ
+// by one or two, and so do their products by a).
+std::optional<Scaled> Scale(Uint128 x, const Product& p, int e, int b, const Approximation& five) {
+  const int twos = e - b + TrailingZeros(x);
+  const bool half_integer_or_integer = twos >= -1 && (b <= 0 || DividesByPowerOfFive(x, b));
   const int fraction_bits = -(five.exponent + e - b);
   if (fraction_bits < 64) return std::nullopt;
   // The integer part must stay below 10^37 < 2^123.
@@ -548,9 +574,13 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
   const int b = static_cast<int>(big::FloorLog10Pow2(1 + unit)) - 1;
   if (b > kMaxFive || -b > kMaxFive) return std::nullopt;
   const Approximation five = PowerOfFive(-b);
-  const std::optional<Scaled> lo = Scale(low_mid, unit, b, five);
-  const std::optional<Scaled> mid = Scale(value, unit, b, five);
-  const std::optional<Scaled> hi = Scale(high_mid, unit, b, five);
+  const Product value_product = Multiply(value, five);
+  const Product low_product = AddOrSubtract(value_product, five, true);
+  Product high_product = AddOrSubtract(value_product, five, false);
+  if (closer_below) high_product = AddOrSubtract(high_product, five, false);
+  const std::optional<Scaled> lo = Scale(low_mid, low_product, unit, b, five);
+  const std::optional<Scaled> mid = Scale(value, value_product, unit, b, five);
+  const std::optional<Scaled> hi = Scale(high_mid, high_product, unit, b, five);
   if (!lo || !mid || !hi) return std::nullopt;
 
   const std::optional<Shortest> shortest =
