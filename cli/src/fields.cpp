@@ -10,6 +10,18 @@ namespace duvrel::cli {
 
 namespace {
 
+// The lowest `count` bits of bits as "0" and "1", the highest first, written
+// in place: the fields of a batch's every value pass through here.
+void AppendBits(std::string& out, Uint128 bits, int count) {
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(count));
+  char* p = out.data() + start + count;
+  for (int i = 0; i < count; ++i) {
+    *--p = static_cast<char>('0' + static_cast<int>(bits & 1));
+    bits >>= 1;
+  }
+}
+
 void OptionalText(FieldValue& value, const std::optional<std::string>& text) {
   if (text) {
     value.SetText(*text);
@@ -78,8 +90,7 @@ void Significand(FieldValue& value, StoredValue v) {
   value.AddBool("implicit", !info.explicit_integer_bit);
   std::string& bits = value.AddPart("fraction", Part::Kind::kString).text;
   bits.clear();
-  for (int i = info.fraction_bits - 1; i >= 0; --i)
-    bits.push_back(((f.fraction >> i) & 1) ? '1' : '0');
+  AppendBits(bits, f.fraction, info.fraction_bits);
 }
 
 void Ulp(FieldValue& value, StoredValue v) {
@@ -118,13 +129,13 @@ void Bits(std::string& out, StoredValue v) {
   out.clear();
   out += f.sign ? '1' : '0';
   out += ' ';
-  for (int i = info.exponent_bits - 1; i >= 0; --i) out += ((f.exponent >> i) & 1) ? '1' : '0';
+  AppendBits(out, f.exponent, info.exponent_bits);
   out += ' ';
   if (info.explicit_integer_bit) {
     out += f.integer_bit ? '1' : '0';
     out += ' ';
   }
-  for (int i = info.fraction_bits - 1; i >= 0; --i) out += ((f.fraction >> i) & 1) ? '1' : '0';
+  AppendBits(out, f.fraction, info.fraction_bits);
 }
 
 // The bytes as memory holds them on a little-endian machine, lowest address

@@ -1,5 +1,6 @@
 #include "json.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -11,22 +12,39 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
+// The bytes that a JSON string holds as they are: printable ASCII but the
+// quote and the backslash. Looked up, not tested, as every answer's strings
+// pass through here.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
   std::size_t i = 0;
+  // The common case: all plain, copied at once with its quotes.
+  while (i < text.size() && kPlain[static_cast<uint8_t>(text[i])]) ++i;
+  if (i == text.size()) {
+    const std::size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* p = out.data() + at;
+    *p = '"';
+    text.copy(p + 1, text.size());
+    p[text.size() + 1] = '"';
+    return;
+  }
+  out.push_back('"');
+  out.append(text, 0, i);
   while (i < text.size()) {
     const auto c = static_cast<uint8_t>(text[i]);
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-      // The common case: a run of plain ASCII, copied at once.
+    if (kPlain[c]) {
+      // A run of plain ASCII, copied at once.
       std::size_t end = i + 1;
-      while (end < text.size()) {
-        const auto d = static_cast<uint8_t>(text[end]);
-        if (d < 0x20 || d >= 0x7F || d == '"' || d == '\\') break;
-        ++end;
-      }
+      while (end < text.size() && kPlain[static_cast<uint8_t>(text[end])]) ++end;
       out.append(text, i, end - i);
       i = end;
       continue;

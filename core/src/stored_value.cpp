@@ -31,7 +31,8 @@ uint8_t HexPairToByte(char first, char second) {
 }
 
 StoredFields Fields(StoredValue v) {
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const Uint128 bits = v.Bits();
   const auto exponent = static_cast<uint32_t>((bits & info.exponent_mask) >>
                                               (info.fraction_bits + info.explicit_integer_bit));
@@ -42,7 +43,8 @@ StoredFields Fields(StoredValue v) {
 
 StoredValue FromFields(FloatFormat format, bool sign, uint32_t exponent, Uint128 fraction,
                        bool integer_bit) {
-  const FormatInfo info = Info(format);
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(format, scratch);
   const int shift = info.fraction_bits + (info.explicit_integer_bit ? 1 : 0);
   Uint128 bits =
       (Uint128{exponent} << shift & info.exponent_mask) | (fraction & info.fraction_mask);
@@ -52,7 +54,8 @@ StoredValue FromFields(FloatFormat format, bool sign, uint32_t exponent, Uint128
 }
 
 ValueClass Classify(StoredValue v) {
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const StoredFields f = Fields(v);
   if (f.exponent == info.max_exponent) {
     if (info.top == TopExponent::kOneNaN) {
@@ -111,7 +114,8 @@ void AppendHexView(std::string& out, StoredValue v) {
     }
     return pairs;
   }();
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const int bytes = info.bytes;
   char text[32];
   for (int i = 0; i < bytes; ++i) {
@@ -130,13 +134,15 @@ std::string HexView(StoredValue v) {
 }
 
 std::string BinaryView(StoredValue v) {
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const Uint128 bits = v.Bits();
-  std::string out;
-  out.reserve(static_cast<std::size_t>(info.bits + info.hex_digits));
-  for (int i = info.bits - 1; i >= 0; --i) {
-    out.push_back(((bits >> i) & 1) != 0 ? '1' : '0');
-    if (i % 4 == 0) out.push_back(' ');
+  // Written in place from the end: a batch shows millions.
+  std::string out(static_cast<std::size_t>(info.bits + info.hex_digits), ' ');
+  char* p = out.data() + out.size();
+  for (int i = 0; i < info.bits; ++i) {
+    if (i % 4 == 0) --p;  // the blank after each group
+    *--p = static_cast<char>('0' + static_cast<int>((bits >> i) & 1));
   }
   return out;
 }

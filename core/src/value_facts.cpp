@@ -33,7 +33,8 @@ struct Decoded {
 // here: a pseudo-denormal is 1.f x 2^(1 - bias), an unnormal 0.f x 2^(e - bias),
 // the same arithmetic as for every other finite encoding.
 Decoded Decode(StoredValue v) {
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const StoredFields f = Fields(v);
   switch (Classify(v)) {
     case ValueClass::kPseudoInfinity:
@@ -61,8 +62,11 @@ class Ordinals {
  public:
   explicit Ordinals(FloatFormat format)
       : format_(format),
-        info_(duvrel::Info(format)),
+        info_(InfoOf(format, scratch_)),
         lowest_exponent_(1 - info_.bias - info_.fraction_bits) {}
+  // info_ may refer to this object's own scratch_.
+  Ordinals(const Ordinals&) = delete;
+  Ordinals& operator=(const Ordinals&) = delete;
 
   // One past the largest finite value: the infinity's ordinal, or in a format
   // whose top exponent holds finite values, that of its NaN.
@@ -110,7 +114,8 @@ class Ordinals {
 
  private:
   FloatFormat format_;
-  FormatInfo info_;
+  FormatInfo scratch_;  // the facts of a custom format, where info_ refers
+  const FormatInfo& info_;
   int lowest_exponent_;  // of the last place of the denormals and the lowest binade
 };
 

@@ -71,6 +71,10 @@ class FloatFormat {
   constexpr bool ExplicitIntegerBit() const { return explicit_integer_bit_; }
   constexpr TopExponent Top() const { return top_; }
   constexpr int Bias() const { return (1 << (exponent_bits_ - 1)) - 1; }
+  // The width of a pattern: sign, exponent, (explicit integer bit,) fraction.
+  constexpr int Width() const {
+    return 1 + exponent_bits_ + (explicit_integer_bit_ ? 1 : 0) + fraction_bits_;
+  }
   // One of the three formats the x87 unit loads and stores; its programs
   // read, step and round through the unit's 64-bit significand.
   constexpr bool IsX87() const {
@@ -202,7 +206,9 @@ constexpr std::string_view Name(FloatFormat f) {
 
 }  // namespace format_detail
 
-constexpr FormatInfo Info(FloatFormat f) {
+namespace format_detail {
+
+constexpr FormatInfo Compute(FloatFormat f) {
   FormatInfo i{};
   i.name = format_detail::Name(f);
   i.exponent_bits = f.ExponentBits();
@@ -222,6 +228,33 @@ constexpr FormatInfo Info(FloatFormat f) {
   i.exponent_mask = Uint128{i.max_exponent} << exponent_shift;
   i.sign_mask = Uint128{1} << (i.bits - 1);
   return i;
+}
+
+// The named formats' facts, worked out once by the compiler: a value's every
+// view asks for them, millions of times in a batch.
+inline constexpr FormatInfo kNamedInfo[] = {
+    Compute(FloatFormat::kBinary32), Compute(FloatFormat::kBinary64),
+    Compute(FloatFormat::kExtended), Compute(FloatFormat::kBinary16),
+    Compute(FloatFormat::kBfloat16), Compute(FloatFormat::kTf32),
+    Compute(FloatFormat::kE5M2),     Compute(FloatFormat::kE4M3),
+    Compute(FloatFormat::kBinary128),
+};
+
+}  // namespace format_detail
+
+constexpr FormatInfo Info(FloatFormat f) {
+  if (f.GetKind() == FloatFormat::Kind::kCustom) return format_detail::Compute(f);
+  return format_detail::kNamedInfo[static_cast<std::size_t>(f.GetKind())];
+}
+
+// The same without a copy where the facts are constants: a reference into
+// the named formats' table, or to scratch, filled for a custom format.
+inline const FormatInfo& InfoOf(FloatFormat f, FormatInfo& scratch) {
+  if (f.GetKind() != FloatFormat::Kind::kCustom) {
+    return format_detail::kNamedInfo[static_cast<std::size_t>(f.GetKind())];
+  }
+  scratch = format_detail::Compute(f);
+  return scratch;
 }
 
 }  // namespace duvrel

@@ -33,7 +33,7 @@ class StoredValue {
   }
   // The pattern's bits above the format's width are dropped.
   static constexpr StoredValue FromBits(FloatFormat format, Uint128 bits) {
-    const int width = Info(format).bits;
+    const int width = format.Width();
     if (width < 128) bits &= (Uint128{1} << width) - 1;
     return StoredValue(format, static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64));
   }
