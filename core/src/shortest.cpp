@@ -122,7 +122,7 @@ constexpr std::array<uint64_t, kStep> kSmallFives = [] {
 // the product shifted right by at least bit_width(5^i) - 1 places, the error
 // carried over stays below 2 or 4 units, and the cut adds less than one: the
 // exact power lies in [a, a + 5) units.
-Approximation PowerOfFive(int n) {
+inline Approximation PowerOfFive(int n) {
   const bool up = n >= 0;
   const int magnitude = up ? n : -n;
   const int j = up ? magnitude / kStep : (magnitude + kStep - 1) / kStep;
@@ -228,21 +228,22 @@ Product Multiply(Uint128 x, const Approximation& five) {
   return p;
 }
 
-// p + a or p - a: the product of the neighbouring integer.
-Product AddOrSubtract(Product p, const Approximation& five, bool subtract) {
-  uint64_t carry = 0;
+// p + a and p - a: the products of the neighbouring integers.
+inline void Add(Product& p, const Approximation& five) {
+  Uint128 carry = 0;
   for (std::size_t k = 0; k < 5; ++k) {
-    const uint64_t a = k < 3 ? five.limb[k] : 0;
-    const uint64_t before = p[k];
-    if (subtract) {
-      p[k] = before - a - carry;
-      carry = before < a || (before == a && carry != 0) ? 1 : 0;
-    } else {
-      p[k] = before + a + carry;
-      carry = p[k] < before || (p[k] == before && carry != 0) ? 1 : 0;
-    }
+    const Uint128 t = Uint128{p[k]} + (k < 3 ? five.limb[k] : 0) + carry;
+    p[k] = static_cast<uint64_t>(t);
+    carry = t >> 64;
   }
-  return p;
+}
+inline void Subtract(Product& p, const Approximation& five) {
+  Uint128 borrow = 0;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const Uint128 t = Uint128{p[k]} - (k < 3 ? five.limb[k] : 0) - borrow;
+    p[k] = static_cast<uint64_t>(t);
+    borrow = t >> 127;  // wrapped below zero
+  }
 }
 
 // x x 2^e x 10^-b (x not 0) for an integer part below 10^37, with five^-b
@@ -575,9 +576,11 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
   if (b > kMaxFive || -b > kMaxFive) return std::nullopt;
   const Approximation five = PowerOfFive(-b);
   const Product value_product = Multiply(value, five);
-  const Product low_product = AddOrSubtract(value_product, five, true);
-  Product high_product = AddOrSubtract(value_product, five, false);
-  if (closer_below) high_product = AddOrSubtract(high_product, five, false);
+  Product low_product = value_product;
+  Subtract(low_product, five);
+  Product high_product = value_product;
+  Add(high_product, five);
+  if (closer_below) Add(high_product, five);
   const std::optional<Scaled> lo = Scale(low_mid, low_product, unit, b, five);
   const std::optional<Scaled> mid = Scale(value, value_product, unit, b, five);
   const std::optional<Scaled> hi = Scale(high_mid, high_product, unit, b, five);
