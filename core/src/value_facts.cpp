@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "big_integer.h"
+#include "decimal_reading_paths.h"
 #include "duvrel/errors.h"
 #include "duvrel/uint128.h"
+#include "fast_reading.h"
 #include "shortest.h"
 
 namespace duvrel {
@@ -592,25 +594,6 @@ bool HasLayoutOf(FloatFormat format, FloatFormat of) {
          !format.ExplicitIntegerBit() && format.Top() == TopExponent::kInfinitiesAndNaNs;
 }
 
-// A format every one of whose values and midpoints (the rounding boundaries,
-// the overflow threshold included) is a double: then a text lies on the same
-// side of each as the double nearest it, unless that double is a midpoint
-// itself, and rounding that double gives the text's rounding.
-bool RoundsThroughDouble(FloatFormat format) {
-  return format.ExponentBits() <= 11 && format.FractionBits() <= 51 && !format.ExplicitIntegerBit();
-}
-
-// Whether sig x 2^e (sig not 0) is a midpoint between two neighbours of the
-// format (or the overflow threshold): one bit below the format's last place
-// at its magnitude, nothing below that.
-bool IsMidpoint(const Ordinals& ordinals, Uint128 sig, int64_t e) {
-  const int64_t last_place = std::max<int64_t>(e + big::BitWidth(sig) - ordinals.Info().precision,
-                                               ordinals.LowestExponent());
-  const int64_t half = last_place - 1 - e;  // the bit of half the last place, in sig
-  if (half < 0 || half >= 128) return false;
-  return (sig & ((Uint128{1} << (half + 1)) - 1)) == Uint128{1} << half;
-}
-
 }  // namespace
 
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
@@ -627,23 +610,26 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
 }
 
 FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat format) {
-  const Ordinals ordinals(format);
-  if (RoundsThroughDouble(format)) {
-    // The double nearest the text, rounded to the format. Where that double
-    // is a midpoint, or the format holds it exactly (the text may or may not
-    // be exact then, which the conditions must tell), the exact path reads.
-    if (const std::optional<double> d = ByFromChars<double>(number); d && *d != 0) {
-      const uint64_t bits = std::bit_cast<uint64_t>(*d);
-      const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
-      const Uint128 sig =
-          (bits & ((uint64_t{1} << 52) - 1)) | (biased != 0 ? uint64_t{1} << 52 : 0);
-      const int64_t e = std::max(biased, 1) - 1075;
-      if (!IsMidpoint(ordinals, sig, e)) {
-        const FpResult<StoredValue> r = RoundToFormat(ordinals, number.negative, sig, e, false);
-        if (r.conditions.Has(FpCondition::kInexact)) return r;
-      }
-    }
+  if (std::optional<FpResult<StoredValue>> r = decimal_reading::RoundQuickly(number, format)) {
+    return *r;
   }
+  return decimal_reading::RoundExactly(number, format);
+}
+
+std::optional<FpResult<StoredValue>> decimal_reading::RoundQuickly(const DecimalNumber& number,
+                                                                   FloatFormat format) {
+  const std::optional<fast_reading::Bracket> b =
+      fast_reading::BracketOf(number, format.FractionBits() + 1);
+  if (!b) return std::nullopt;
+  if (std::optional<FpResult<StoredValue>> r = fast_reading::RoundNormal(*b, number.negative, format)) {
+    return r;
+  }
+  return RoundToFormat(Ordinals(format), number.negative, b->q, b->e2, b->sticky);
+}
+
+FpResult<StoredValue> decimal_reading::RoundExactly(const DecimalNumber& number,
+                                                    FloatFormat format) {
+  const Ordinals ordinals(format);
   const FormatInfo& info = ordinals.Info();
   const int f = info.fraction_bits;
 

@@ -1,0 +1,329 @@
+#include "fast_reading.h"
+
+#include <array>
+#include <bit>
+#include <string_view>
+
+#include "fast_reading_powers.h"
+
+namespace duvrel::fast_reading {
+
+namespace {
+
+// The significant digits that fit two 64-bit words, 19 each: 38 digits,
+// 10^38 < 2^127.
+constexpr int kWordDigits = 19;
+
+constexpr std::array<uint64_t, kWordDigits + 1> kPowersOfTen = [] {
+  std::array<uint64_t, kWordDigits + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+// 5^i for i = 0 to 55 (5^55 > 2^127, more than any 38 digits).
+constexpr int kMaxFivePower = 55;
+constexpr std::array<Uint128, kMaxFivePower + 1> kPowersOfFive = [] {
+  std::array<Uint128, kMaxFivePower + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+// The leading significant digits of integer_digits then fraction_digits:
+// the value is (high x 10^low_count + low + delta) x 10^(exponent -
+// fraction size + dropped), where 0 < delta < 1 if truncated, else 0.
+struct LeadingDigits {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  int high_count = 0;
+  int low_count = 0;
+  int64_t dropped = 0;  // digits after the kept ones
+  bool started = false;
+  bool truncated = false;
+
+  void Take(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    if (!started) {
+      while (i < n && s[i] == '0') ++i;
+      if (i == n) return;
+      started = true;
+    }
+    for (; i < n && high_count < kWordDigits; ++i, ++high_count) {
+      high = high * 10 + static_cast<uint64_t>(s[i] - '0');
+    }
+    for (; i < n && low_count < kWordDigits; ++i, ++low_count) {
+      low = low * 10 + static_cast<uint64_t>(s[i] - '0');
+    }
+    if (i < n) {
+      dropped += static_cast<int64_t>(n - i);
+      truncated = truncated || s.find_first_not_of('0', i) != std::string_view::npos;
+    }
+  }
+  Uint128 Value() const {
+    return Uint128{high} * kPowersOfTen[static_cast<std::size_t>(low_count)] + low;
+  }
+};
+
+using Wide = std::array<uint64_t, 5>;  // 320 bits, least significant limb first
+
+constexpr uint64_t Low(Uint128 x) { return static_cast<uint64_t>(x); }
+constexpr uint64_t High(Uint128 x) { return static_cast<uint64_t>(x >> 64); }
+
+// The 128 bits of x from bit s up (s >= 64).
+Uint128 BitsFrom(const Wide& x, int s) {
+  const auto limb = [&x](int k) { return k < 5 ? x[static_cast<std::size_t>(k)] : 0; };
+  const int i = s / 64;
+  const int r = s % 64;
+  Uint128 v = Uint128{limb(i + 1)} << 64 | limb(i);
+  if (r != 0) v = v >> r | Uint128{limb(i + 2)} << (128 - r);
+  return v;
+}
+
+// Whether any bit of x below bit s is set.
+bool AnyBitBelow(const Wide& x, int s) {
+  const int i = s / 64;
+  for (int k = 0; k < i; ++k) {
+    if (x[static_cast<std::size_t>(k)] != 0) return true;
+  }
+  const int r = s % 64;
+  return r != 0 && (x[static_cast<std::size_t>(i)] & ((uint64_t{1} << r) - 1)) != 0;
+}
+
+// 10^q10 as (P + eps) x 2^binary_exponent, P of 192 bits with its top bit
+// set, 0 <= eps < 3, and eps = 0 exactly where `exact`.
+struct ScaledPower {
+  std::array<uint64_t, 3> p;
+  int64_t binary_exponent;
+  bool exact;
+};
+
+// 10^q10 = 10^(28 a) x 5^b x 2^b with 0 <= b < 28, 10^(28 a) = (A + alpha)
+// x 2^k from the table (0 <= alpha < 1). M = A x 5^b has four limbs; shifted
+// left by z to its top bit, M x 2^z = P x 2^64 + rest, so
+//   10^q10 = (P + (rest + alpha x 5^b x 2^z) / 2^64) x 2^(k + b - z + 64),
+// and as 5^b x 2^z <= M x 2^z / A < 2^256 / 2^191, eps < 1 + 2.
+std::optional<ScaledPower> ScaledPowerOfTen(int64_t q10) {
+  const int64_t a = (q10 >= 0 ? q10 : q10 - (kPowerStep - 1)) / kPowerStep;
+  if (a < kFirstPower || a > kLastPower) return std::nullopt;
+  const int b = static_cast<int>(q10 - a * kPowerStep);
+  const PowerOfTen& entry = kPowers[a - kFirstPower];
+  const uint64_t five = static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(b)]);
+  std::array<uint64_t, 4> m{};
+  uint64_t carry = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Uint128 t = Uint128{entry.limbs[i]} * five + carry;
+    m[i] = Low(t);
+    carry = High(t);
+  }
+  m[3] = carry;
+  ScaledPower out{};
+  if (m[3] == 0) {  // b = 0: M = A, z = 64
+    out.p = entry.limbs;
+    out.binary_exponent = entry.binary_exponent;
+    out.exact = entry.exact;
+    return out;
+  }
+  const int z = std::countl_zero(m[3]);
+  const uint64_t rest = z == 0 ? m[0] : m[0] << z;
+  for (std::size_t i = 0; i < 3; ++i) {
+    out.p[i] = z == 0 ? m[i + 1] : m[i + 1] << z | m[i] >> (64 - z);
+  }
+  out.binary_exponent = int64_t{entry.binary_exponent} + b - z + 64;
+  out.exact = entry.exact && rest == 0;
+  return out;
+}
+
+// The short texts (at most 19 digits, W < 2^64) for formats of up to 64
+// bits need only the top two limbs of the power: with A = A2 x 2^64 + A0,
+// 10^q10 = (A2 x 2^64 + A0 + alpha) x 5^b x 2^(k + b), and M2 = A2 x 5^b
+// (three limbs), shifted left by z to its top bit, is P2 x 2^64 + rest, so
+//   10^q10 = (P2 + (rest + (A0 + alpha) x 5^b x 2^z / 2^64) / 2^64)
+//            x 2^(k + b - z + 128),
+// eps < 1 + 2 as above (5^b x 2^z <= M2 x 2^z / A2 < 2^192 / 2^127).
+// L = W' x P2 has 191 or 192 bits, and the error W' x eps < 2^66 lies far
+// below the cut at 192 - 66 bits or higher.
+std::optional<Bracket> ShortBracket(uint64_t w, int64_t q10, int precision) {
+  const int64_t a = (q10 >= 0 ? q10 : q10 - (kPowerStep - 1)) / kPowerStep;
+  if (a < kFirstPower || a > kLastPower) return std::nullopt;
+  const int b = static_cast<int>(q10 - a * kPowerStep);
+  const PowerOfTen& entry = kPowers[a - kFirstPower];
+  const uint64_t five = static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(b)]);
+  const Uint128 t0 = Uint128{entry.limbs[1]} * five;
+  const Uint128 t1 = Uint128{entry.limbs[2]} * five + High(t0);
+  uint64_t m0 = Low(t0), m1 = Low(t1), m2 = High(t1);
+  int64_t binary_exponent = int64_t{entry.binary_exponent} + 64;
+  uint64_t rest = 0;
+  if (m2 != 0) {
+    const int z = std::countl_zero(m2);
+    if (z != 0) {
+      m2 = m2 << z | m1 >> (64 - z);
+      m1 = m1 << z | m0 >> (64 - z);
+      m0 <<= z;
+    }
+    rest = m0;
+    m0 = m1;
+    m1 = m2;
+    binary_exponent += b - z + 64;
+  }
+  const bool exact = entry.exact && entry.limbs[0] == 0 && rest == 0;
+
+  const int z = std::countl_zero(w);
+  const uint64_t shifted = w << z;
+  const Uint128 p0 = Uint128{shifted} * m0;
+  const Uint128 p1 = Uint128{shifted} * m1 + High(p0);
+  const Wide l = {Low(p0), Low(p1), High(p1), 0, 0};
+  const int length = (l[2] >> 63) != 0 ? 192 : 191;
+  const int s = length - (precision + 2);
+  const Uint128 q = BitsFrom(l, s);
+  const int64_t e2 = binary_exponent - z + s;
+  if (exact) return Bracket{q, e2, AnyBitBelow(l, s)};
+  // U = L + W' x 3, below 2^66 more.
+  const Uint128 low_sum = (Uint128{l[1]} << 64 | l[0]) + Uint128{shifted} * 3;
+  const bool carry = low_sum < Uint128{shifted} * 3;
+  const Wide u = {Low(low_sum), High(low_sum), l[2] + (carry ? 1 : 0), 0, 0};
+  if (u[2] >= l[2] && BitsFrom(u, s) == q) return Bracket{q, e2, true};
+  if (q10 < 0 && -q10 <= 27 &&
+      w % static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(-q10)]) == 0) {
+    return Bracket{w / static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(-q10)]), q10,
+                   false};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision) {
+  LeadingDigits digits;
+  digits.Take(number.integer_digits);
+  digits.Take(number.fraction_digits);
+  if (!digits.started) return Bracket{0, 0, false};
+  const int64_t q10 = int64_t{number.exponent} -
+                      static_cast<int64_t>(number.fraction_digits.size()) + digits.dropped;
+  if (digits.low_count == 0 && precision <= 64) return ShortBracket(digits.high, q10, precision);
+  const std::optional<ScaledPower> power = ScaledPowerOfTen(q10);
+  if (!power) return std::nullopt;
+
+  // |value| = (W + delta) x (P + eps) x 2^binary_exponent; with W shifted
+  // to its top bit, W' = W x 2^z:
+  //   |value| x 2^(z - binary_exponent) = (W' + delta x 2^z) x (P + eps),
+  // at least L = W' x P (equal only when delta = eps = 0), below
+  // U = L + W' x E + 2^z x T x (P + E), with T = 1 if truncated (else 0) and
+  // E = 3 if the power is inexact (else 0).
+  const Uint128 w = digits.Value();
+  const int width =
+      static_cast<int>(High(w) != 0 ? 64 + std::bit_width(High(w)) : std::bit_width(Low(w)));
+  const int z = 128 - width;
+  const Uint128 shifted = w << z;
+  const std::array<uint64_t, 2> wl = {Low(shifted), High(shifted)};
+  Wide l{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    uint64_t carry = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      const Uint128 t = Uint128{wl[i]} * power->p[j] + l[i + j] + carry;
+      l[i + j] = Low(t);
+      carry = High(t);
+    }
+    l[i + 3] = carry;
+  }
+  // L >= 2^127 x 2^191: 319 or 320 bits. q takes its top precision + 2.
+  const int length = (l[4] >> 63) != 0 ? 320 : 319;
+  const int s = length - (precision + 2);
+  const Uint128 q = BitsFrom(l, s);
+  const int64_t e2 = power->binary_exponent - z + s;
+  if (power->exact && !digits.truncated) return Bracket{q, e2, AnyBitBelow(l, s)};
+
+  // The value lies strictly above L, so above q x 2^s; it lies below
+  // (q + 1) x 2^s if U does not reach that.
+  const uint64_t e = power->exact ? 0 : 3;
+  Wide d{};  // W' x E + 2^z x T x (P + E), below 2^198
+  {
+    const Uint128 t0 = Uint128{wl[0]} * e;
+    const Uint128 t1 = Uint128{wl[1]} * e + High(t0);
+    d[0] = Low(t0);
+    d[1] = Low(t1);
+    d[2] = High(t1);
+  }
+  if (digits.truncated) {
+    // P + E, then shifted by z (z <= 5: 38 digits are at least 10^37).
+    std::array<uint64_t, 4> pe{};
+    Uint128 carry = e;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const Uint128 t = Uint128{power->p[i]} + carry;
+      pe[i] = Low(t);
+      carry = High(t);
+    }
+    pe[3] = Low(carry);
+    Uint128 sum = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const uint64_t part = (z == 0 ? pe[i] : pe[i] << z | (i > 0 ? pe[i - 1] >> (64 - z) : 0));
+      sum += Uint128{d[i]} + part;
+      d[i] = Low(sum);
+      sum >>= 64;
+    }
+    d[4] = Low(sum);
+  }
+  Wide u{};
+  Uint128 carry = 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    carry += Uint128{l[i]} + d[i];
+    u[i] = Low(carry);
+    carry >>= 64;
+  }
+  if (carry == 0 && BitsFrom(u, s) == q) return Bracket{q, e2, true};
+
+  // Near a boundary. The exact values among such texts are worth knowing
+  // here: W x 10^q10 with q10 < 0 is a binary fraction exactly where
+  // 5^-q10 divides W, and then it is W / 5^-q10 x 2^q10.
+  if (!digits.truncated && q10 < 0 && -q10 <= kMaxFivePower) {
+    const Uint128 five = kPowersOfFive[static_cast<std::size_t>(-q10)];
+    if (w % five == 0) return Bracket{w / five, q10, false};
+  }
+  return std::nullopt;
+}
+
+std::optional<FpResult<StoredValue>> RoundNormal(const Bracket& b, bool negative,
+                                                 FloatFormat format) {
+  const int p = format.FractionBits() + 1;
+  if (b.q >> (p + 1) != 1) return std::nullopt;
+  // q = m x 4 + r: m has the precision's bits, r the rounding bit and the
+  // one below it, and sticky says whether anything follows them.
+  Uint128 m = b.q >> 2;
+  const auto r = static_cast<unsigned>(b.q & 3);
+  const bool up = r > 2 || (r == 2 && (b.sticky || (m & 1) != 0));
+  int64_t lead = b.e2 + p + 1;  // the exponent of m's leading bit
+  if (up && ++m >> p != 0) {
+    m >>= 1;
+    ++lead;
+  }
+  // Not tiny: at or above 2^emin the value was never below the smallest
+  // normal value before rounding either.
+  const int64_t biased = lead + format.Bias();
+  if (biased < 1) return std::nullopt;
+  const auto max_exponent = static_cast<int64_t>((1u << format.ExponentBits()) - 1);
+  const Uint128 fraction = m - (Uint128{1} << (p - 1));
+  const Uint128 fraction_mask = (Uint128{1} << (p - 1)) - 1;
+  if (format.Top() == TopExponent::kInfinitiesAndNaNs
+          ? biased >= max_exponent
+          : biased > max_exponent || (biased == max_exponent && fraction == fraction_mask)) {
+    return std::nullopt;  // overflow
+  }
+  const bool explicit_bit = format.ExplicitIntegerBit();
+  const int exponent_shift = p - 1 + (explicit_bit ? 1 : 0);
+  const Uint128 sign = negative ? Uint128{1} << (exponent_shift + format.ExponentBits()) : 0;
+  const Uint128 bits =
+      sign | static_cast<Uint128>(biased) << exponent_shift | (explicit_bit ? m : fraction);
+  const FpConditions conditions =
+      r != 0 || b.sticky ? FpConditions(FpCondition::kInexact) : FpConditions{};
+  switch (format.GetKind()) {  // the two commonest, without the general width lookup
+    case FloatFormat::Kind::kBinary64:
+      return FpResult<StoredValue>{StoredValue::Binary64(static_cast<uint64_t>(bits)), conditions};
+    case FloatFormat::Kind::kBinary32:
+      return FpResult<StoredValue>{StoredValue::Binary32(static_cast<uint32_t>(bits)), conditions};
+    default:
+      return FpResult<StoredValue>{StoredValue::FromBits(format, bits), conditions};
+  }
+}
+
+}  // namespace duvrel::fast_reading
