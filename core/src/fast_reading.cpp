@@ -1,9 +1,12 @@
 #include "fast_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <string_view>
 
+#include "decimal_reading_paths.h"
+#include "duvrel/value_facts.h"
 #include "fast_reading_powers.h"
 
 namespace duvrel::fast_reading {
@@ -50,12 +53,16 @@ struct LeadingDigits {
       if (i == n) return;
       started = true;
     }
-    for (; i < n && high_count < kWordDigits; ++i, ++high_count) {
-      high = high * 10 + static_cast<uint64_t>(s[i] - '0');
-    }
-    for (; i < n && low_count < kWordDigits; ++i, ++low_count) {
-      low = low * 10 + static_cast<uint64_t>(s[i] - '0');
-    }
+    const char* c = s.data() + i;
+    std::size_t take =
+        std::min<std::size_t>(n - i, static_cast<std::size_t>(kWordDigits - high_count));
+    high_count += static_cast<int>(take);
+    i += take;
+    for (; take != 0; --take) high = high * 10 + static_cast<uint64_t>(*c++ - '0');
+    take = std::min<std::size_t>(n - i, static_cast<std::size_t>(kWordDigits - low_count));
+    low_count += static_cast<int>(take);
+    i += take;
+    for (; take != 0; --take) low = low * 10 + static_cast<uint64_t>(*c++ - '0');
     if (i < n) {
       dropped += static_cast<int64_t>(n - i);
       truncated = truncated || s.find_first_not_of('0', i) != std::string_view::npos;
@@ -173,17 +180,20 @@ std::optional<Bracket> ShortBracket(uint64_t w, int64_t q10, int precision) {
   const uint64_t shifted = w << z;
   const Uint128 p0 = Uint128{shifted} * m0;
   const Uint128 p1 = Uint128{shifted} * m1 + High(p0);
-  const Wide l = {Low(p0), Low(p1), High(p1), 0, 0};
-  const int length = (l[2] >> 63) != 0 ? 192 : 191;
+  // L = (l2:l1) x 2^64 + l0, cut at s >= 125: q = (l2:l1) >> (s - 64).
+  const Uint128 top = Uint128{High(p1)} << 64 | Low(p1);
+  const uint64_t l0 = Low(p0);
+  const int length = (High(p1) >> 63) != 0 ? 192 : 191;
   const int s = length - (precision + 2);
-  const Uint128 q = BitsFrom(l, s);
+  const int t = s - 64;
+  const Uint128 q = top >> t;
+  const Uint128 below = top & ((Uint128{1} << t) - 1);  // L mod 2^s = below x 2^64 + l0
   const int64_t e2 = binary_exponent - z + s;
-  if (exact) return Bracket{q, e2, AnyBitBelow(l, s)};
-  // U = L + W' x 3, below 2^66 more.
-  const Uint128 low_sum = (Uint128{l[1]} << 64 | l[0]) + Uint128{shifted} * 3;
-  const bool carry = low_sum < Uint128{shifted} * 3;
-  const Wide u = {Low(low_sum), High(low_sum), l[2] + (carry ? 1 : 0), 0, 0};
-  if (u[2] >= l[2] && BitsFrom(u, s) == q) return Bracket{q, e2, true};
+  if (exact) return Bracket{q, e2, below != 0 || l0 != 0};
+  // U = L + W' x 3 stays below (q + 1) x 2^s unless the carry out of
+  // l0 + W' x 3 takes `below` to 2^t.
+  const Uint128 low_sum = Uint128{l0} + Uint128{shifted} * 3;
+  if (below + (low_sum >> 64) < Uint128{1} << t) return Bracket{q, e2, true};
   if (q10 < 0 && -q10 <= 27 &&
       w % static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(-q10)]) == 0) {
     return Bracket{w / static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(-q10)]), q10,
@@ -283,47 +293,111 @@ std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision) {
   return std::nullopt;
 }
 
-std::optional<FpResult<StoredValue>> RoundNormal(const Bracket& b, bool negative,
-                                                 FloatFormat format) {
+namespace {
+
+// U holds q: uint64_t where it fits, the shifts then cost less.
+template <typename U>
+std::optional<FpResult<StoredValue>> RoundBracketIn(const Bracket& b, bool negative,
+                                                    FloatFormat format) {
   const int p = format.FractionBits() + 1;
-  if (b.q >> (p + 1) != 1) return std::nullopt;
-  // q = m x 4 + r: m has the precision's bits, r the rounding bit and the
-  // one below it, and sticky says whether anything follows them.
-  Uint128 m = b.q >> 2;
-  const auto r = static_cast<unsigned>(b.q & 3);
-  const bool up = r > 2 || (r == 2 && (b.sticky || (m & 1) != 0));
-  int64_t lead = b.e2 + p + 1;  // the exponent of m's leading bit
-  if (up && ++m >> p != 0) {
-    m >>= 1;
-    ++lead;
-  }
-  // Not tiny: at or above 2^emin the value was never below the smallest
-  // normal value before rounding either.
-  const int64_t biased = lead + format.Bias();
-  if (biased < 1) return std::nullopt;
-  const auto max_exponent = static_cast<int64_t>((1u << format.ExponentBits()) - 1);
-  const Uint128 fraction = m - (Uint128{1} << (p - 1));
-  const Uint128 fraction_mask = (Uint128{1} << (p - 1)) - 1;
-  if (format.Top() == TopExponent::kInfinitiesAndNaNs
-          ? biased >= max_exponent
-          : biased > max_exponent || (biased == max_exponent && fraction == fraction_mask)) {
-    return std::nullopt;  // overflow
-  }
+  const U q = static_cast<U>(b.q);
   const bool explicit_bit = format.ExplicitIntegerBit();
   const int exponent_shift = p - 1 + (explicit_bit ? 1 : 0);
   const Uint128 sign = negative ? Uint128{1} << (exponent_shift + format.ExponentBits()) : 0;
-  const Uint128 bits =
-      sign | static_cast<Uint128>(biased) << exponent_shift | (explicit_bit ? m : fraction);
-  const FpConditions conditions =
-      r != 0 || b.sticky ? FpConditions(FpCondition::kInexact) : FpConditions{};
-  switch (format.GetKind()) {  // the two commonest, without the general width lookup
-    case FloatFormat::Kind::kBinary64:
-      return FpResult<StoredValue>{StoredValue::Binary64(static_cast<uint64_t>(bits)), conditions};
-    case FloatFormat::Kind::kBinary32:
-      return FpResult<StoredValue>{StoredValue::Binary32(static_cast<uint32_t>(bits)), conditions};
-    default:
-      return FpResult<StoredValue>{StoredValue::FromBits(format, bits), conditions};
+  const auto max_exponent = static_cast<int64_t>((1u << format.ExponentBits()) - 1);
+  const Uint128 integer_bit = Uint128{1} << (p - 1);
+  const auto result = [format](Uint128 bits, FpConditions conditions) {
+    switch (format.GetKind()) {  // the two commonest, without the general width lookup
+      case FloatFormat::Kind::kBinary64:
+        return FpResult<StoredValue>{StoredValue::Binary64(static_cast<uint64_t>(bits)),
+                                     conditions};
+      case FloatFormat::Kind::kBinary32:
+        return FpResult<StoredValue>{StoredValue::Binary32(static_cast<uint32_t>(bits)),
+                                     conditions};
+      default:
+        return FpResult<StoredValue>{StoredValue::FromBits(format, bits), conditions};
+    }
+  };
+
+  // Rounded to the full precision whatever the exponent: q = m x 4 + r, m
+  // of p bits, r the rounding bit and the one below it, sticky whatever
+  // follows them.
+  U m = q >> 2;
+  const auto r = static_cast<unsigned>(q & 3);
+  const bool up = r > 2 || (r == 2 && (b.sticky || (m & 1) != 0));
+  const int64_t lead = b.e2 + p + 1;  // the exponent of q's leading bit
+  int64_t rounded_lead = lead;
+  if (up && ++m >> p != 0) {
+    m >>= 1;
+    ++rounded_lead;
   }
+  const int64_t biased = rounded_lead + format.Bias();
+  if (biased >= 1) {
+    // A normal value or beyond the largest: tininess needs no second look,
+    // the value rounded at unbounded exponent is at least 2^emin.
+    const Uint128 fraction = Uint128{m} - integer_bit;
+    const bool overflow =
+        format.Top() == TopExponent::kInfinitiesAndNaNs
+            ? biased >= max_exponent
+            : biased > max_exponent || (biased == max_exponent && fraction == integer_bit - 1);
+    if (overflow) {
+      // The infinity (with the 80-bit format's integer bit), or E4M3's NaN.
+      const Uint128 top = static_cast<Uint128>(max_exponent) << exponent_shift;
+      const Uint128 rest = format.Top() == TopExponent::kOneNaN ? integer_bit - 1
+                           : explicit_bit                       ? integer_bit
+                                                                : 0;
+      return result(sign | top | rest, FpCondition::kOverflow | FpCondition::kInexact);
+    }
+    return result(
+        sign | static_cast<Uint128>(biased) << exponent_shift | (explicit_bit ? m : fraction),
+        r != 0 || b.sticky ? FpConditions(FpCondition::kInexact) : FpConditions{});
+  }
+
+  // Tiny (as the x86 units tell it, after rounding): the rounding above
+  // stayed below 2^emin. The denormal itself is rounded at the fixed last
+  // place 2^(emin - p + 1), drop bits up in q.
+  const int64_t drop = 2 + (1 - format.Bias()) - lead;
+  U d = 0;
+  bool inexact = true;
+  if (drop <= p + 2) {
+    d = q >> drop;
+    const U rest = q & ((U{1} << drop) - 1);
+    const U half = U{1} << (drop - 1);
+    inexact = rest != 0 || b.sticky;
+    if (rest > half || (rest == half && (b.sticky || (d & 1) != 0))) ++d;
+  }
+  const FpConditions conditions =
+      inexact ? FpCondition::kInexact | FpCondition::kUnderflow : FpConditions{};
+  if (Uint128{d} == integer_bit) {  // rounded up to the smallest normal value
+    return result(sign | Uint128{1} << exponent_shift | (explicit_bit ? integer_bit : 0),
+                  conditions);
+  }
+  return result(sign | Uint128{d}, conditions);
+}
+
+}  // namespace
+
+std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negative,
+                                                  FloatFormat format) {
+  const int p = format.FractionBits() + 1;
+  if (b.q >> (p + 1) != 1) return std::nullopt;
+  return p + 2 <= 64 ? RoundBracketIn<uint64_t>(b, negative, format)
+                     : RoundBracketIn<Uint128>(b, negative, format);
 }
 
 }  // namespace duvrel::fast_reading
+
+namespace duvrel::decimal_reading {
+
+std::optional<FpResult<StoredValue>> RoundQuickly(const DecimalNumber& number, FloatFormat format) {
+  const std::optional<fast_reading::Bracket> b =
+      fast_reading::BracketOf(number, format.FractionBits() + 1);
+  if (!b) return std::nullopt;
+  if (std::optional<FpResult<StoredValue>> r =
+          fast_reading::RoundBracket(*b, number.negative, format)) {
+    return r;
+  }
+  return RoundBinary(format, number.negative, b->q, b->e2, b->sticky);
+}
+
+}  // namespace duvrel::decimal_reading

@@ -28,17 +28,16 @@ struct Bracket {
 
 // For a format of `precision` significand bits (2 to 113), the bracket of
 // the number's magnitude, or nullopt where the quick products cannot tell.
-//   "0.1", 53 -> {0x6666666666666 x 4 + 2 (55 bits), -58, sticky}
-//   "0.5", 53 -> {1, -1, exact}       "1e23", 53 -> nullopt never: 10^23 is
-//   exact in the table; "1e400", 53 -> a bracket far beyond binary64's range
+//   "0.1", 53 -> {0x66666666666666, -58, sticky}  (55 bits of 0.1)
+//   "0.5", 53 -> {1, -1, exact}  (5 divides 5: a binary fraction)
+//   "1e23", 53 -> {5^23 x 2, 22, exact}  (10^23 has the odd part 5^23)
 std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision);
 
-// The common case of the one rounding (RoundBinary), on its own so that the
-// quick path needs no general machinery: a bracket whose q has exactly
-// precision + 2 bits and whose value is a normal number of the format once
-// rounded (not below the smallest normal value, not past the largest finite
-// one). nullopt for every other bracket, which RoundBinary then rounds.
-std::optional<FpResult<StoredValue>> RoundNormal(const Bracket& b, bool negative,
-                                                 FloatFormat format);
+// The one rounding (RoundBinary) of a bracket whose q has exactly
+// precision + 2 bits, written out for the quick path, which cannot afford the
+// general machinery; nullopt for other brackets, which RoundBinary rounds.
+// The tests hold it to the exact path as part of the quick one.
+std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negative,
+                                                  FloatFormat format);
 
 }  // namespace duvrel::fast_reading

@@ -10,7 +10,6 @@
 #include "decimal_reading_paths.h"
 #include "duvrel/errors.h"
 #include "duvrel/uint128.h"
-#include "fast_reading.h"
 #include "shortest.h"
 
 namespace duvrel {
@@ -614,17 +613,6 @@ FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat form
     return *r;
   }
   return decimal_reading::RoundExactly(number, format);
-}
-
-std::optional<FpResult<StoredValue>> decimal_reading::RoundQuickly(const DecimalNumber& number,
-                                                                   FloatFormat format) {
-  const std::optional<fast_reading::Bracket> b =
-      fast_reading::BracketOf(number, format.FractionBits() + 1);
-  if (!b) return std::nullopt;
-  if (std::optional<FpResult<StoredValue>> r = fast_reading::RoundNormal(*b, number.negative, format)) {
-    return r;
-  }
-  return RoundToFormat(Ordinals(format), number.negative, b->q, b->e2, b->sticky);
 }
 
 FpResult<StoredValue> decimal_reading::RoundExactly(const DecimalNumber& number,

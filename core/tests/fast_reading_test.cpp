@@ -24,6 +24,7 @@
 #include "duvrel/stored_value.h"
 #include "duvrel/value_facts.h"
 #include "exact_digits.h"
+#include "fast_reading.h"
 #include "fast_reading_powers.h"
 
 namespace duvrel {
@@ -89,6 +90,31 @@ TEST(PowersOfTenTable, EveryEntryIsTheTruncatedPower) {
       EXPECT_GT(Compare(upper * power, two), 0) << "10^" << n;
       EXPECT_FALSE(entry.exact) << "10^" << n;
     }
+  }
+}
+
+// The brackets the header names: 55 bits of 0.1 (inexact power, 0.1 strictly
+// inside), a binary fraction found by divisibility, an exact power whose odd
+// part fits, and zero.
+TEST(BracketOf, NamedTexts) {
+  struct Case {
+    const char* text;
+    Uint128 q;
+    int64_t e2;
+    bool sticky;
+  };
+  const Case cases[] = {
+      {"0.1", 0x66666666666666, -58, true},
+      {"0.5", 1, -1, false},
+      {"1e23", Uint128{11920928955078125} * 2, 22, false},
+      {"0.000", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<fast_reading::Bracket> b =
+        fast_reading::BracketOf(*ParseDecimalText(c.text), 53);
+    ASSERT_TRUE(b) << c.text;
+    EXPECT_TRUE(b->q == c.q && b->e2 == c.e2 && b->sticky == c.sticky)
+        << c.text << ": " << static_cast<uint64_t>(b->q) << " " << b->e2 << " " << b->sticky;
   }
 }
 
