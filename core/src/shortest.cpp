@@ -202,17 +202,17 @@ struct Scaled {
   bool exact;            // the fraction is 0
 };
 
-// The 64 bits of p from bit `from` up (zeros beyond either end).
-uint64_t BitsAt(const std::array<uint64_t, 5>& p, int from) {
-  const int limb = from >> 6;  // floor, also for a negative `from`
+// x a: 320 bits, and zeros above them for BitsAt.
+using Product = std::array<uint64_t, 10>;
+
+// The 64 bits of p from bit `from` (0 to 512) up.
+inline uint64_t BitsAt(const Product& p, int from) {
+  const auto limb = static_cast<std::size_t>(from >> 6);
   const int offset = from & 63;
-  const auto at = [&p](int i) { return i >= 0 && i < 5 ? p[static_cast<std::size_t>(i)] : 0; };
-  return offset == 0 ? at(limb) : at(limb) >> offset | at(limb + 1) << (64 - offset);
+  return offset == 0 ? p[limb] : p[limb] >> offset | p[limb + 1] << (64 - offset);
 }
 
-using Product = std::array<uint64_t, 5>;
-
-// x a, up to 320 bits.
+// x a.
 Product Multiply(Uint128 x, const Approximation& five) {
   Product p{};
   const std::array<uint64_t, 2> xs{static_cast<uint64_t>(x), static_cast<uint64_t>(x >> 64)};
@@ -263,12 +263,10 @@ std::optional<Scaled> Scale(Uint128 x, const Product& p, int e, int b, const App
   const int twos = e - b + TrailingZeros(x);
   const bool half_integer_or_integer = twos >= -1 && (b <= 0 || DividesByPowerOfFive(x, b));
   const int fraction_bits = -(five.exponent + e - b);
-  if (fraction_bits < 64) return std::nullopt;
-  // The integer part must stay below 10^37 < 2^123.
-  int width = 320;
-  for (std::size_t i = 5; i-- > 0 && p[i] == 0;) width -= 64;
-  if (width > 0) width -= std::countl_zero(p[static_cast<std::size_t>(width - 1) / 64]);
-  if (width > fraction_bits + 123) return std::nullopt;
+  if (fraction_bits < 64 || fraction_bits > 320) return std::nullopt;
+  // The integer part must stay below 10^37 < 2^123: nothing above its 128
+  // bits, up to the product's 320.
+  if ((BitsAt(p, fraction_bits + 128) | BitsAt(p, fraction_bits + 192)) != 0) return std::nullopt;
   Uint128 integer = Uint128{BitsAt(p, fraction_bits + 64)} << 64 | BitsAt(p, fraction_bits);
   if (integer >= kPowersOfTen[37]) return std::nullopt;
   const uint64_t f = BitsAt(p, fraction_bits - 64);
