@@ -295,7 +295,8 @@ std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision) {
 
 namespace {
 
-// U holds q: uint64_t where it fits, the shifts then cost less.
+// U holds q: uint64_t where q and the shifts by up to its width fit, which
+// cost less than the 128-bit ones.
 template <typename U>
 std::optional<FpResult<StoredValue>> RoundBracketIn(const Bracket& b, bool negative,
                                                     FloatFormat format) {
@@ -381,8 +382,8 @@ std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negativ
                                                   FloatFormat format) {
   const int p = format.FractionBits() + 1;
   if (b.q >> (p + 1) != 1) return std::nullopt;
-  return p + 2 <= 64 ? RoundBracketIn<uint64_t>(b, negative, format)
-                     : RoundBracketIn<Uint128>(b, negative, format);
+  return p + 2 < 64 ? RoundBracketIn<uint64_t>(b, negative, format)
+                    : RoundBracketIn<Uint128>(b, negative, format);
 }
 
 }  // namespace duvrel::fast_reading

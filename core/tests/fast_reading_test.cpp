@@ -322,6 +322,7 @@ const auto kFormats = testing::Values(
     FormatCase{"E5M2", FloatFormat::kE5M2}, FormatCase{"E4M3", FloatFormat::kE4M3},
     FormatCase{"E2M1", *FloatFormat::Custom(2, 1)},
     FormatCase{"E15M63", *FloatFormat::Custom(15, 63)},
+    FormatCase{"E15M61", *FloatFormat::Custom(15, 61)},
     FormatCase{"E11M60", *FloatFormat::Custom(11, 60)});
 const auto kFormatName = [](const testing::TestParamInfo<FormatCase>& p) {
   return std::string(p.param.name);
