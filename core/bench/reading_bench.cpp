@@ -143,8 +143,8 @@ BENCHMARK_CAPTURE(BM_RoundDecimalParsed, float, Float, FloatFormat::kBinary32);
 BENCHMARK_CAPTURE(BM_RoundDecimalText, float, Float, FloatFormat::kBinary32);
 
 #if defined(__x86_64__)
-void BM_Strtold(benchmark::State& state) {
-  const std::vector<std::string>& ts = ExtendedTexts();
+void BM_Strtold(benchmark::State& state, const std::vector<std::string>* (*texts)()) {
+  const std::vector<std::string>& ts = *texts();
   for (auto _ : state) {
     for (const std::string& t : ts) {
       long double x = std::strtold(t.c_str(), nullptr);
@@ -153,14 +153,16 @@ void BM_Strtold(benchmark::State& state) {
   }
   Items(state, ts.size());
 }
-BENCHMARK(BM_Strtold);
+BENCHMARK_CAPTURE(BM_Strtold, extended, Ext);
+BENCHMARK_CAPTURE(BM_Strtold, double_texts, Double);
 #endif
 BENCHMARK_CAPTURE(BM_RoundDecimalParsed, extended, Ext, FloatFormat::kExtended);
 BENCHMARK_CAPTURE(BM_RoundDecimalText, extended, Ext, FloatFormat::kExtended);
+BENCHMARK_CAPTURE(BM_RoundDecimalParsed, extended_double_texts, Double, FloatFormat::kExtended);
 
 #if defined(__x86_64__) && defined(DUVREL_HAVE_QUADMATH)
-void BM_Strtoflt128(benchmark::State& state) {
-  const std::vector<std::string>& ts = QuadTexts();
+void BM_Strtoflt128(benchmark::State& state, const std::vector<std::string>* (*texts)()) {
+  const std::vector<std::string>& ts = *texts();
   for (auto _ : state) {
     for (const std::string& t : ts) {
       __float128 x = strtoflt128(t.c_str(), nullptr);
@@ -169,10 +171,12 @@ void BM_Strtoflt128(benchmark::State& state) {
   }
   Items(state, ts.size());
 }
-BENCHMARK(BM_Strtoflt128);
+BENCHMARK_CAPTURE(BM_Strtoflt128, quad, Quad);
+BENCHMARK_CAPTURE(BM_Strtoflt128, double_texts, Double);
 #endif
 BENCHMARK_CAPTURE(BM_RoundDecimalParsed, quad, Quad, FloatFormat::kBinary128);
 BENCHMARK_CAPTURE(BM_RoundDecimalText, quad, Quad, FloatFormat::kBinary128);
+BENCHMARK_CAPTURE(BM_RoundDecimalParsed, quad_double_texts, Double, FloatFormat::kBinary128);
 
 // The small formats on short texts, against double on the same texts.
 BENCHMARK_CAPTURE(BM_RoundDecimalParsed, small_texts_double, Small, FloatFormat::kBinary64);
