@@ -335,6 +335,12 @@ void WriteDigits(Uint128 c, char* out, int count) {
 char* WriteInteger(Uint128 m, int e, char* out) {
   if (e <= -128 || big::BitWidth(m) + e > 256) return nullptr;
   if (e < 0) m >>= -e;
+  if (big::BitWidth(m) + std::max(e, 0) <= 128) {  // most integers: no long division
+    const Uint128 integer = m << std::max(e, 0);
+    const int length = DecimalLength(integer);
+    WriteDigits(integer, out, length);
+    return out + length;
+  }
   std::array<uint64_t, 4> limbs{};  // least significant first
   const int word = e > 0 ? e / 64 : 0;
   const int bit = e > 0 ? e % 64 : 0;
