@@ -216,6 +216,9 @@ Reporter::Reporter(const Options& options, std::size_t width) : options_(options
   label_width_ = std::string_view("steps").size();
   for (const Field f : options.fields) label_width_ = std::max(label_width_, FieldName(f).size());
   label_width_ += 2;
+  // Each answer writes every key: made once.
+  for (const Field f : options.fields)
+    json_keys_.push_back(",\"" + std::string(FieldName(f)) + "\":");
 }
 
 void Reporter::Begin(std::string& out) const {
@@ -347,9 +350,7 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
   for (std::size_t i = 0; i < options_.fields.size(); ++i) {
     const Field f = options_.fields[i];
     if (IsHeaderField(f)) continue;  // written first, whether chosen or not
-    out += ",\"";
-    out += FieldName(f);
-    out += "\":";
+    out += json_keys_[i];
     AppendJson(values_[i], out);
   }
   out += "}\n";

@@ -55,8 +55,9 @@ class Reporter {
   bool failed_ = false;
   std::string* errors_ = nullptr;  // where Write() puts the error lines
   std::string_view where_;
-  std::string line_;                // a line's value, before it is broken
-  std::vector<FieldValue> values_;  // the fields of the current value
+  std::string line_;                    // a line's value, before it is broken
+  std::vector<FieldValue> values_;      // the fields of the current value
+  std::vector<std::string> json_keys_;  // ,"name": for each field
 };
 
 // A failure's message made visible, a quoted input shortened to kQuoteLimit
