@@ -43,7 +43,13 @@ void AppendText(Field f, const FieldValue& value, std::string& out) {
       out += value.failure.kind;
       return;
     case FieldValue::Kind::kText:
-      AppendVisible(out, value.text);
+      // Only the input is text from outside; the rest is the program's own
+      // ASCII, the mark included, and goes out as it is.
+      if (f == Field::kInput) {
+        AppendVisible(out, value.text);
+      } else {
+        out += value.text;
+      }
       return;
     case FieldValue::Kind::kNumber:
       out += value.text;

@@ -114,17 +114,22 @@ void AppendHexView(std::string& out, StoredValue v) {
     }
     return pairs;
   }();
-  FormatInfo scratch;
-  const FormatInfo& info = InfoOf(v.Format(), scratch);
-  const int bytes = info.bytes;
+  const int width = v.Format().Width();
+  const int bytes = (width + 7) / 8;
+  const int hex_digits = (width + 3) / 4;
   char text[32];
+  char* end = text + 2 * bytes;
+  uint64_t word = v.Low();
   for (int i = 0; i < bytes; ++i) {
-    std::memcpy(text + 2 * (bytes - 1 - i), &kPairs[2 * v.Byte(i)], 2);
+    if (i == 8) word = v.High();
+    end -= 2;
+    std::memcpy(end, &kPairs[2 * (word & 0xFF)], 2);
+    word >>= 8;
   }
   // A width of an odd number of digits (tf32's five) has one digit less
   // than its bytes: the leading 0 goes.
-  const int skip = 2 * bytes - info.hex_digits;
-  out.append(text + skip, static_cast<std::size_t>(info.hex_digits));
+  const int skip = 2 * bytes - hex_digits;
+  out.append(text + skip, static_cast<std::size_t>(hex_digits));
 }
 
 std::string HexView(StoredValue v) {
