@@ -52,16 +52,11 @@ Failure BadCharacter(std::string_view text, std::size_t at, std::string_view why
 }  // namespace
 
 StoredValue ReversedBytes(StoredValue v) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  const int bytes = Info(v.Format()).bytes;
-  std::string digits;
   // The lowest byte first: read most significant first, it becomes the
   // highest.
-  for (int i = 0; i < bytes; ++i) {
-    digits += kDigits[v.Byte(i) >> 4];
-    digits += kDigits[v.Byte(i) & 0xF];
-  }
-  return DecodeHexPattern(digits, v.Format());
+  Uint128 bits = 0;
+  for (int i = 0; i < Info(v.Format()).bytes; ++i) bits = bits << 8 | v.Byte(i);
+  return StoredValue::FromBits(v.Format(), bits);
 }
 
 ReadResult ReadPattern(std::string_view text, FloatFormat format, bool little_endian) {

@@ -648,13 +648,6 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
 
 namespace {
 
-// A format with binary64's or binary32's layout and IEEE specials, whose
-// values std::to_chars writes itself.
-bool HasLayoutOf(FloatFormat format, FloatFormat of) {
-  return format.ExponentBits() == of.ExponentBits() && format.FractionBits() == of.FractionBits() &&
-         !format.ExplicitIntegerBit() && format.Top() == TopExponent::kInfinitiesAndNaNs;
-}
-
 template <typename F, typename Bits>
 std::string ByToChars(Bits bits) {
   char text[32];
@@ -666,8 +659,8 @@ std::string ByToChars(Bits bits) {
 
 std::optional<std::string> ShortestDecimal(StoredValue v) {
   const FloatFormat format = v.Format();
-  if (HasLayoutOf(format, FloatFormat::kBinary64)) return ByToChars<double>(v.Low());
-  if (HasLayoutOf(format, FloatFormat::kBinary32)) {
+  if (format.HasLayoutOf(FloatFormat::kBinary64)) return ByToChars<double>(v.Low());
+  if (format.HasLayoutOf(FloatFormat::kBinary32)) {
     return ByToChars<float>(static_cast<uint32_t>(v.Low()));
   }
   if (std::optional<std::string> fast = detail::ShortestDecimalFast(v)) return fast;

@@ -534,7 +534,7 @@ std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b) {
   const auto magnitude = [](Int128 x) { return x < 0 ? Uint128(-x) : Uint128(x); };
   const bool same_side = (*oa < 0) == (*ob < 0);
   Uint128 d = same_side ? (magnitude(*oa) > magnitude(*ob) ? magnitude(*oa) - magnitude(*ob)
-                                                          : magnitude(*ob) - magnitude(*oa))
+                                                           : magnitude(*ob) - magnitude(*oa))
                         : magnitude(*oa) + magnitude(*ob);
   char digits[48];
   char* end = digits + sizeof digits;
@@ -586,21 +586,14 @@ std::optional<F> ByFromChars(const DecimalNumber& n) {
   return x;
 }
 
-// Whether a format has binary64's layout or binary32's: from_chars reads
-// it alone.
-bool HasLayoutOf(FloatFormat format, FloatFormat of) {
-  return format.ExponentBits() == of.ExponentBits() && format.FractionBits() == of.FractionBits() &&
-         !format.ExplicitIntegerBit() && format.Top() == TopExponent::kInfinitiesAndNaNs;
-}
-
 }  // namespace
 
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
-  if (HasLayoutOf(format, FloatFormat::kBinary64)) {
+  if (format.HasLayoutOf(FloatFormat::kBinary64)) {
     if (const std::optional<double> d = ByFromChars<double>(number)) {
       return StoredValue::FromBits(format, std::bit_cast<uint64_t>(*d));
     }
-  } else if (HasLayoutOf(format, FloatFormat::kBinary32)) {
+  } else if (format.HasLayoutOf(FloatFormat::kBinary32)) {
     if (const std::optional<float> x = ByFromChars<float>(number)) {
       return StoredValue::FromBits(format, std::bit_cast<uint32_t>(*x));
     }

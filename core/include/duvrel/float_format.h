@@ -81,6 +81,14 @@ class FloatFormat {
     return kind_ == Kind::kBinary32 || kind_ == Kind::kBinary64 || kind_ == Kind::kExtended;
   }
 
+  // The same fields as another format's, whatever the names: e11m52 has
+  // binary64's layout, so the standard library's binary64 readers and
+  // writers serve it.
+  constexpr bool HasLayoutOf(FloatFormat of) const {
+    return exponent_bits_ == of.exponent_bits_ && fraction_bits_ == of.fraction_bits_ &&
+           explicit_integer_bit_ == of.explicit_integer_bit_ && top_ == of.top_;
+  }
+
   friend constexpr bool operator==(FloatFormat, FloatFormat) = default;
 
  private:
@@ -233,10 +241,10 @@ constexpr FormatInfo Compute(FloatFormat f) {
 // The named formats' facts, worked out once by the compiler: a value's every
 // view asks for them, millions of times in a batch.
 inline constexpr FormatInfo kNamedInfo[] = {
-    Compute(FloatFormat::kBinary32), Compute(FloatFormat::kBinary64),
-    Compute(FloatFormat::kExtended), Compute(FloatFormat::kBinary16),
-    Compute(FloatFormat::kBfloat16), Compute(FloatFormat::kTf32),
-    Compute(FloatFormat::kE5M2),     Compute(FloatFormat::kE4M3),
+    Compute(FloatFormat::kBinary32),  Compute(FloatFormat::kBinary64),
+    Compute(FloatFormat::kExtended),  Compute(FloatFormat::kBinary16),
+    Compute(FloatFormat::kBfloat16),  Compute(FloatFormat::kTf32),
+    Compute(FloatFormat::kE5M2),      Compute(FloatFormat::kE4M3),
     Compute(FloatFormat::kBinary128),
 };
 
