@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "big_integer.h"
 #include "duvrel/float_format.h"
@@ -291,10 +292,12 @@ std::optional<Scaled> Scale(Uint128 x, const Product& p, int e, int b, const App
 
 // --- Text ----------------------------------------------------------------------
 
-int DecimalLength(Uint128 c) {  // 1 for 0 to 9
-  int n = 1;
-  while (n < 39 && c >= kPowersOfTen[static_cast<std::size_t>(n)]) ++n;
-  return n;
+// 1 for 0 to 9. A number of b bits has floor(b log10 2) digits or one more
+// (1233 / 4096 is log10 2 closely enough for every b up to 128).
+int DecimalLength(Uint128 c) {
+  const Uint128 x = c | 1;
+  const int t = big::BitWidth(x) * 1233 >> 12;
+  return t + (x >= kPowersOfTen[static_cast<std::size_t>(t)] ? 1 : 0);
 }
 
 constexpr char kDigitPairs[] =
@@ -421,10 +424,18 @@ struct Shortest {
   int k;
 };
 
-int DecimalLength(uint64_t c) {  // 1 for 0 to 9
-  int n = 1;
-  while (n < 20 && c >= static_cast<uint64_t>(kPowersOfTen[static_cast<std::size_t>(n)])) ++n;
-  return n;
+int DecimalLength(uint64_t c) { return DecimalLength(Uint128{c}); }
+
+// c (not 0) without the decimal zeros that end it, and how many there were:
+// as many as both 2 and 5 divide c that often, the division by 10^zeros
+// then exact, a shift and a multiplication by the inverse of 5^zeros.
+template <typename U>
+std::pair<U, int> StripDecimalZeros(U c) {
+  const Uint128 x = c;
+  int zeros = std::min(TrailingZeros(x), 38);
+  while (zeros > 0 && !DividesByPowerOfFive(x, zeros)) --zeros;
+  return {static_cast<U>((x >> zeros) * kFiveDivisors[static_cast<std::size_t>(zeros)].inverse),
+          zeros};
 }
 
 // The search over the grids 10^k from k = b up (see ShortestDecimalFast),
@@ -476,20 +487,27 @@ std::optional<Shortest> SearchGrids(const Scaled& lo_scaled, const Scaled& mid_s
     const bool hi_on_grid = hi_scaled.exact && hi_rest_zero;
     if (hi_on_grid && !edges_included ? hi_floor <= c_min : hi_floor < c_min) break;
     const U c_max = hi_on_grid && !edges_included ? hi_floor - 1 : hi_floor;
+    if (c_min == c_max) {
+      // One multiple alone: the coarser grids hold it or nothing, so it is
+      // their candidate as long as its last digits are zeros, and the search
+      // ends on the grid of its last nonzero digit. (The values read from
+      // short decimals meet this after two or three grids, with up to 30
+      // grids to go.)
+      const auto [digits, zeros] = StripDecimalZeros(c_min);
+      nearest[count++] = {digits, k + zeros,
+                          power * static_cast<U>(kPowersOfTen[static_cast<std::size_t>(zeros)])};
+      break;
+    }
     // The multiple nearest the value, ties to even.
     const U rounded = above_half || (at_half && c % 2 == 1) ? c + 1 : c;
     nearest[count++] = {std::clamp(rounded, c_min, c_max), k, power};
   }
   if (count < 2) return std::nullopt;  // not reached: 10^(b + 1) fits
 
-  // Of the fewest digits, the nearest (see ShortestDigits).
-  const auto digit_count = [](U x) {
-    for (;;) {
-      const auto [q, digit] = DivideByTen(x);
-      if (digit != 0) return DecimalLength(x);
-      x = q;
-    }
-  };
+  // Of the fewest digits, the nearest (see ShortestDigits). A candidate
+  // equal to the coarser grid's is the same number: neither fewer digits
+  // nor nearer.
+  const auto digit_count = [](U x) { return DecimalLength(StripDecimalZeros(x).first); };
   const auto distance = [mid](const Candidate& x) {
     const U at = x.c * x.power;
     return at > mid ? at - mid : mid - at;
@@ -497,6 +515,7 @@ std::optional<Shortest> SearchGrids(const Scaled& lo_scaled, const Scaled& mid_s
   std::size_t best = count - 1;
   int best_n = digit_count(nearest[best].c);
   for (std::size_t i = count - 1; i-- > 0;) {
+    if (nearest[i].c * nearest[i].power == nearest[i + 1].c * nearest[i + 1].power) continue;
     const int n = digit_count(nearest[i].c);
     if (n > best_n) break;
     if (n < best_n || distance(nearest[i]) < distance(nearest[best])) {

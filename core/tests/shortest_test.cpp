@@ -3,7 +3,8 @@
 // wider ones (DUVREL_COMPARE_CASES each, 100,000 by default), and the values
 // that published work on shortest printing names as hard: powers of two
 // whose lower neighbour is closer, the subnormal extremes, the largest finite
-// value, values whose interval holds a power of ten, and integers.
+// value, values whose interval holds a power of ten, integers, and the values
+// nearest short decimal texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,7 +138,7 @@ TEST_P(EachFormat, AgreesOnTheEdgesOfEveryBinade) {
 // intervals may hold the power itself (1e22 in double, 1e-7, 9e-41 or 1e-40
 // in bfloat16), and integers: small ones, and the largest whose neighbours
 // are one apart, where to_chars writes every digit.
-TEST_P(EachFormat, AgreesAtPowersOfTenAndIntegers) {
+TEST_P(EachFormat, AgreesNearShortDecimals) {
   const FloatFormat format = GetParam().format;
   const FormatInfo info = Info(format);
   bool failed = false;
@@ -156,6 +157,23 @@ TEST_P(EachFormat, AgreesAtPowersOfTenAndIntegers) {
   }
   for (int i = 1; i <= 1000 && !failed; ++i) {
     check_around(ReadCorrectlyRounded(*ParseDecimalText(std::to_string(i)), format));
+  }
+  // Texts of one to seven digits at any exponent, as people type them: the
+  // values nearest them have one multiple of a power of ten alone in their
+  // intervals over many grids.
+  std::mt19937_64 rng(0x5407'5407 + static_cast<uint64_t>(info.bits));
+  const int texts = std::max(CompareCases() / 100, 1000);
+  for (int i = 0; i < texts && !failed; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 7);
+    std::string text = std::to_string(1 + rng() % 9);
+    for (int d = 1; d < digits; ++d) text += static_cast<char>('0' + rng() % 10);
+    const int k =
+        min_power + static_cast<int>(rng() % static_cast<uint64_t>(max_power - min_power));
+    text += "e" + std::to_string(k);
+    const StoredValue v = ReadCorrectlyRounded(*ParseDecimalText(text), format);
+    if (Classify(v) == ValueClass::kNormal || Classify(v) == ValueClass::kSubnormal) {
+      check_around(v);
+    }
   }
   if (info.precision < info.bias) {  // 2^precision is finite
     const Uint128 biased = static_cast<Uint128>(info.bias + info.precision);
