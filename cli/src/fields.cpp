@@ -22,12 +22,20 @@ void AppendBits(std::string& out, Uint128 bits, int count) {
   }
 }
 
-void OptionalText(FieldValue& value, const std::optional<std::string>& text) {
-  if (text) {
-    value.SetText(*text);
-  } else {
-    value.kind = FieldValue::Kind::kAbsent;
-  }
+// A text of the core's written into the field's own buffer (kept from one
+// value to the next): absent where the value has none.
+void OptionalText(FieldValue& value, bool (*append)(std::string&, StoredValue), StoredValue v) {
+  value.text.clear();
+  value.kind = append(value.text, v) ? FieldValue::Kind::kText : FieldValue::Kind::kAbsent;
+}
+
+// The same as a part of a record: null where the value has none, or "" where
+// or_empty says so.
+void OptionalPart(FieldValue& value, std::string_view key,
+                  bool (*append)(std::string&, StoredValue), StoredValue v, bool or_empty) {
+  Part& part = value.AddPart(key, Part::Kind::kString);
+  part.text.clear();
+  if (!append(part.text, v) && !or_empty) part.kind = Part::Kind::kNull;
 }
 
 void AddHex(FieldValue& value, StoredValue v) {
@@ -41,11 +49,7 @@ void AddHex(FieldValue& value, StoredValue v) {
 void Neighbour(FieldValue& value, StoredValue v) {
   value.StartRecord();
   AddHex(value, v);
-  if (const std::optional<std::string> shortest = ShortestDecimal(v)) {
-    value.AddString("shortest", *shortest);
-  } else {
-    value.AddNull("shortest");
-  }
+  OptionalPart(value, "shortest", AppendShortestDecimal, v, false);
 }
 
 void OptionalNeighbour(FieldValue& value, const std::optional<StoredValue>& v) {
@@ -101,19 +105,16 @@ void Ulp(FieldValue& value, StoredValue v) {
   }
   value.StartRecord();
   AddHex(value, *ulp);
-  value.AddString("hexfloat", HexFloat(*ulp).value_or(""));
-  value.AddString("shortest", ShortestDecimal(*ulp).value_or(""));
+  OptionalPart(value, "hexfloat", AppendHexFloat, *ulp, true);
+  OptionalPart(value, "shortest", AppendShortestDecimal, *ulp, true);
 }
 
 // x87 result minus the reference, in units in the last place: a count of
 // any size (the 80-bit format's reach 2^80, binary128's 2^128).
 void UlpsApart(FieldValue& value, StoredValue x87, StoredValue reference) {
-  if (std::optional<std::string> d = UlpDistanceText(x87, reference)) {
-    value.kind = FieldValue::Kind::kNumber;
-    value.text = std::move(*d);
-  } else {
-    value.kind = FieldValue::Kind::kAbsent;
-  }
+  value.text.clear();
+  value.kind = AppendUlpDistance(value.text, x87, reference) ? FieldValue::Kind::kNumber
+                                                             : FieldValue::Kind::kAbsent;
 }
 
 // The x87 result against the reference: "same" when the patterns agree.
@@ -210,7 +211,9 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       AppendHexView(value.text, v);
       return;
     case Field::kBinary:
-      value.SetText(BinaryView(v));
+      value.kind = FieldValue::Kind::kText;
+      value.text.clear();
+      AppendBinaryView(value.text, v);
       value.text.pop_back();  // the blank after the last group
       return;
     case Field::kClass:
@@ -227,13 +230,13 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       Significand(value, v);
       return;
     case Field::kExact:
-      OptionalText(value, ExactDecimal(v));
+      OptionalText(value, AppendExactDecimal, v);
       return;
     case Field::kShortest:
-      OptionalText(value, ShortestDecimal(v));
+      OptionalText(value, AppendShortestDecimal, v);
       return;
     case Field::kHexFloat:
-      OptionalText(value, HexFloat(v));
+      OptionalText(value, AppendHexFloat, v);
       return;
     case Field::kUlp:
       Ulp(value, v);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "big_integer.h"
@@ -547,7 +548,10 @@ std::optional<Shortest> SearchGrids(const Scaled& lo_scaled, const Scaled& mid_s
 // grid 10^(b + 1) fits ten times in the interval, so the search never stops
 // below it; should the choice among equally short candidates want to look
 // below 10^b, this path declines.
-std::optional<std::string> ShortestDecimalFast(StoredValue v) {
+char* WriteShortestFast(StoredValue v, char* out) {
+  const auto put = [out](std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+  };
   // The fields, read here from the format's description (the same reading
   // as Fields and Classify, without the rest of FormatInfo).
   const FloatFormat format = v.Format();
@@ -565,14 +569,14 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
       explicit_integer_bit ? (bits >> fraction_bits & 1) != 0 : biased != 0;
   if (biased == max_exponent) {
     if (format.Top() == TopExponent::kInfinitiesAndNaNs) {
-      if (!has_integer_bit) return std::nullopt;  // an 80-bit pseudo-infinity or pseudo-NaN
-      if (fraction == 0) return negative ? "-inf" : "inf";
-      return negative ? "-nan" : "nan";
+      if (!has_integer_bit) return nullptr;  // an 80-bit pseudo-infinity or pseudo-NaN
+      if (fraction == 0) return put(negative ? "-inf" : "inf");
+      return put(negative ? "-nan" : "nan");
     }
-    if (fraction == integer_bit - 1) return negative ? "-nan" : "nan";  // E4M3's one NaN
+    if (fraction == integer_bit - 1) return put(negative ? "-nan" : "nan");  // E4M3's one NaN
   }
   const Uint128 significand = fraction | (has_integer_bit ? integer_bit : 0);
-  if (significand == 0) return negative ? "-0" : "0";
+  if (significand == 0) return put(negative ? "-0" : "0");
   const int bias = format.Bias();
   const int stored_exponent = std::max<int>(static_cast<int>(biased), 1) - bias - fraction_bits;
 
@@ -596,7 +600,7 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
 
   // The interval is 2 or 3 units wide, at least 2^(1 + unit) >= 10^(b + 1).
   const int b = static_cast<int>(big::FloorLog10Pow2(1 + unit)) - 1;
-  if (b > kMaxFive || -b > kMaxFive) return std::nullopt;
+  if (b > kMaxFive || -b > kMaxFive) return nullptr;
   const Approximation five = PowerOfFive(-b);
   const Product value_product = Multiply(value, five);
   Product low_product = value_product;
@@ -607,12 +611,12 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
   const std::optional<Scaled> lo = Scale(low_mid, low_product, unit, b, five);
   const std::optional<Scaled> mid = Scale(value, value_product, unit, b, five);
   const std::optional<Scaled> hi = Scale(high_mid, high_product, unit, b, five);
-  if (!lo || !mid || !hi) return std::nullopt;
+  if (!lo || !mid || !hi) return nullptr;
 
   const std::optional<Shortest> shortest =
       hi->integer < kPowersOfTen[18] ? SearchGrids<uint64_t>(*lo, *mid, *hi, b, edges_included)
                                      : SearchGrids<Uint128>(*lo, *mid, *hi, b, edges_included);
-  if (!shortest) return std::nullopt;
+  if (!shortest) return nullptr;
   // As std::to_chars: the shorter of the two notations, positional on a tie.
   const Uint128 c = shortest->c;
   const int k = shortest->k;
@@ -627,8 +631,6 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
                                                      : 5);
   const int plain_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
 
-  char text[64];
-  char* out = text;
   if (negative) *out++ = '-';
   if (plain_length > scientific_length) {
     char digits[40];
@@ -643,7 +645,7 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
     // A positional integer with all its digits: the value itself, an
     // integer (see ShortestDecimal in value_facts.cpp).
     out = WriteInteger(m, e, out);
-    if (out == nullptr) return std::nullopt;
+    if (out == nullptr) return nullptr;
   } else if (point <= 0) {
     *out++ = '0';
     *out++ = '.';
@@ -660,7 +662,14 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
     *out++ = '.';
     out = std::copy(digits + point, digits + n, out);
   }
-  return std::string(text, out);
+  return out;
+}
+
+std::optional<std::string> ShortestDecimalFast(StoredValue v) {
+  char text[kShortestFastLength];
+  const char* end = WriteShortestFast(v, text);
+  if (end == nullptr) return std::nullopt;
+  return std::string(text, static_cast<std::size_t>(end - text));
 }
 
 }  // namespace detail
@@ -668,22 +677,35 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v) {
 namespace {
 
 template <typename F, typename Bits>
-std::string ByToChars(Bits bits) {
+void AppendByToChars(std::string& out, Bits bits) {
   char text[32];
   const std::to_chars_result r = std::to_chars(text, text + sizeof text, std::bit_cast<F>(bits));
-  return std::string(text, r.ptr);
+  out.append(text, r.ptr);
 }
 
 }  // namespace
 
-std::optional<std::string> ShortestDecimal(StoredValue v) {
+bool AppendShortestDecimal(std::string& out, StoredValue v) {
   const FloatFormat format = v.Format();
-  if (format.HasLayoutOf(FloatFormat::kBinary64)) return ByToChars<double>(v.Low());
-  if (format.HasLayoutOf(FloatFormat::kBinary32)) {
-    return ByToChars<float>(static_cast<uint32_t>(v.Low()));
+  if (format.HasLayoutOf(FloatFormat::kBinary64)) {
+    AppendByToChars<double>(out, v.Low());
+  } else if (format.HasLayoutOf(FloatFormat::kBinary32)) {
+    AppendByToChars<float>(out, static_cast<uint32_t>(v.Low()));
+  } else if (char text[detail::kShortestFastLength];
+             const char* end = detail::WriteShortestFast(v, text)) {
+    out.append(text, static_cast<std::size_t>(end - text));
+  } else if (const std::optional<std::string> exact = detail::ShortestDecimalReference(v)) {
+    out += *exact;
+  } else {
+    return false;
   }
-  if (std::optional<std::string> fast = detail::ShortestDecimalFast(v)) return fast;
-  return detail::ShortestDecimalReference(v);
+  return true;
+}
+
+std::optional<std::string> ShortestDecimal(StoredValue v) {
+  std::string text;
+  if (!AppendShortestDecimal(text, v)) return std::nullopt;
+  return text;
 }
 
 }  // namespace duvrel

@@ -27,4 +27,9 @@ std::optional<std::string> ShortestDecimalReference(StoredValue v);
 // approximated power leaves open). Specials and zeros are written here too.
 std::optional<std::string> ShortestDecimalFast(StoredValue v);
 
+// The same written at out, which has room for kShortestFastLength bytes:
+// the end of the text, or nullptr where the path declines.
+inline constexpr int kShortestFastLength = 64;
+char* WriteShortestFast(StoredValue v, char* out);
+
 }  // namespace duvrel::detail

@@ -138,17 +138,23 @@ std::string HexView(StoredValue v) {
   return out;
 }
 
-std::string BinaryView(StoredValue v) {
-  FormatInfo scratch;
-  const FormatInfo& info = InfoOf(v.Format(), scratch);
+void AppendBinaryView(std::string& out, StoredValue v) {
+  const int width = v.Format().Width();
   const Uint128 bits = v.Bits();
-  // Written in place from the end: a batch shows millions.
-  std::string out(static_cast<std::size_t>(info.bits + info.hex_digits), ' ');
+  // Written in place from the end: a batch shows millions. Groups of four
+  // from the lowest bit, a blank after each.
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(width + (width + 3) / 4), ' ');
   char* p = out.data() + out.size();
-  for (int i = 0; i < info.bits; ++i) {
+  for (int i = 0; i < width; ++i) {
     if (i % 4 == 0) --p;  // the blank after each group
     *--p = static_cast<char>('0' + static_cast<int>((bits >> i) & 1));
   }
+}
+
+std::string BinaryView(StoredValue v) {
+  std::string out;
+  AppendBinaryView(out, v);
   return out;
 }
 

@@ -172,26 +172,26 @@ DecimalDigits ExactDigits(Uint128 significand, int exponent) {
 // "e+22", "e-324", "e+4932": a sign and at least two digits, as printf's %e.
 void AppendExponent(std::string& out, int64_t k) {
   out += k < 0 ? "e-" : "e+";
-  const std::string digits = std::to_string(k < 0 ? -k : k);
-  if (digits.size() < 2) out += '0';
-  out += digits;
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, k < 0 ? -k : k);
+  if (r.ptr - digits < 2) out += '0';
+  out.append(digits, r.ptr);
 }
 
 // "d.ddde+N"
-std::string Scientific(bool negative, const DecimalDigits& d) {
-  std::string out = negative ? "-" : "";
+void AppendScientific(std::string& out, bool negative, const DecimalDigits& d) {
+  if (negative) out += '-';
   out += d.digits[0];
   if (d.digits.size() > 1) {
     out += '.';
     out.append(d.digits, 1);
   }
   AppendExponent(out, d.Point() - 1);
-  return out;
 }
 
 // Positional notation: "123", "1.25", "0.00125", "1200".
-std::string Plain(bool negative, const DecimalDigits& d) {
-  std::string out = negative ? "-" : "";
+void AppendPlain(std::string& out, bool negative, const DecimalDigits& d) {
+  if (negative) out += '-';
   const int64_t point = d.Point();
   if (point <= 0) {
     out += "0.";
@@ -205,14 +205,14 @@ std::string Plain(bool negative, const DecimalDigits& d) {
     out += '.';
     out.append(d.digits, static_cast<std::size_t>(point));
   }
-  return out;
 }
 
-std::optional<std::string> SpecialText(const Decoded& d) {
+// The text of a zero, an infinity or a NaN; nullptr for the other values.
+const char* SpecialText(const Decoded& d) {
   switch (d.kind) {
     case Kind::kFinite:
       if (d.significand == 0) return d.negative ? "-0" : "0";
-      return std::nullopt;
+      return nullptr;
     case Kind::kInfinity:
       return d.negative ? "-inf" : "inf";
     case Kind::kNaN:
@@ -220,7 +220,7 @@ std::optional<std::string> SpecialText(const Decoded& d) {
     case Kind::kNoValue:
       break;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // The shortest digits that read back to the value: of the decimal numbers
@@ -421,22 +421,34 @@ constexpr int64_t kBinaryExponentBound = int64_t{1} << 40;
 
 }  // namespace
 
-std::optional<std::string> ExactDecimal(StoredValue v) {
+bool AppendExactDecimal(std::string& out, StoredValue v) {
   const Decoded d = Decode(v);
-  if (std::optional<std::string> special = SpecialText(d); special || d.kind != Kind::kFinite) {
-    return special;
+  if (const char* special = SpecialText(d)) {
+    out += special;
+    return true;
   }
+  if (d.kind != Kind::kFinite) return false;
   const DecimalDigits digits = ExactDigits(d.significand, d.exponent);
   // Positional for 1e-7 <= |v| < 1e21.
   const int64_t point = digits.Point();
-  return point >= -6 && point <= 21 ? Plain(d.negative, digits) : Scientific(d.negative, digits);
+  if (point >= -6 && point <= 21) {
+    AppendPlain(out, d.negative, digits);
+  } else {
+    AppendScientific(out, d.negative, digits);
+  }
+  return true;
+}
+
+std::optional<std::string> ExactDecimal(StoredValue v) {
+  std::string text;
+  if (!AppendExactDecimal(text, v)) return std::nullopt;
+  return text;
 }
 
 std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
   const Decoded d = Decode(v);
-  if (std::optional<std::string> special = SpecialText(d); special || d.kind != Kind::kFinite) {
-    return special;
-  }
+  if (const char* special = SpecialText(d)) return special;
+  if (d.kind != Kind::kFinite) return std::nullopt;
   const Ordinals ordinals(v.Format());
   DecimalDigits digits = ShortestDigits(ordinals, ordinals.Of(d.significand, d.exponent));
 
@@ -448,37 +460,66 @@ std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
       n + (n > 1 ? 1 : 0) + 2 +
       std::max<int64_t>(2, static_cast<int64_t>(std::to_string(k < 0 ? -k : k).size()));
   const int64_t plain_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
-  if (plain_length > scientific_length) return Scientific(d.negative, digits);
+  std::string out;
+  if (plain_length > scientific_length) {
+    AppendScientific(out, d.negative, digits);
+    return out;
+  }
   // A positional integer is written with all its digits, as printf's "%.0f"
   // would write it (the value is then an integer: where the last place is
   // below 1, every integer nearby is a value of the format, and the only
   // one that rounds to the value is the value itself).
   if (digits.exponent > 0) digits = ExactDigits(d.significand, d.exponent);
-  return Plain(d.negative, digits);
+  AppendPlain(out, d.negative, digits);
+  return out;
+}
+
+bool AppendHexFloat(std::string& out, StoredValue v) {
+  const Decoded d = Decode(v);
+  if (d.kind != Kind::kFinite) {
+    const char* special = SpecialText(d);
+    if (special != nullptr) out += special;
+    return special != nullptr;
+  }
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
+  const StoredFields f = Fields(v);
+  // At most "-0x1." and 28 hex digits (binary128's 112 fraction bits), then
+  // "p-16494".
+  char text[48];
+  char* p = text;
+  if (f.sign) *p++ = '-';
+  *p++ = '0';
+  *p++ = 'x';
+  *p++ = f.integer_bit ? '1' : '0';
+  // The fraction, padded with zero bits on the right to whole hex digits,
+  // without the zero digits that end it.
+  const int pad = (4 - info.fraction_bits % 4) % 4;
+  int hex_digits = (info.fraction_bits + pad) / 4;
+  Uint128 fraction = f.fraction << pad;
+  while (hex_digits > 0 && (fraction & 0xF) == 0) {
+    fraction >>= 4;
+    --hex_digits;
+  }
+  if (hex_digits > 0) {
+    *p++ = '.';
+    for (int i = hex_digits - 1; i >= 0; --i) {
+      *p++ = "0123456789abcdef"[static_cast<int>(fraction >> (4 * i)) & 0xF];
+    }
+  }
+  const bool zero = f.exponent == 0 && !f.integer_bit && f.fraction == 0;
+  const int exponent = zero ? 0 : std::max<int>(static_cast<int>(f.exponent), 1) - info.bias;
+  *p++ = 'p';
+  *p++ = exponent < 0 ? '-' : '+';
+  p = std::to_chars(p, text + sizeof text, exponent < 0 ? -exponent : exponent).ptr;
+  out.append(text, p);
+  return true;
 }
 
 std::optional<std::string> HexFloat(StoredValue v) {
-  const Decoded d = Decode(v);
-  if (d.kind != Kind::kFinite) return SpecialText(d);
-  const FormatInfo info = Info(v.Format());
-  const StoredFields f = Fields(v);
-  std::string out = f.sign ? "-0x" : "0x";
-  out += f.integer_bit ? '1' : '0';
-  // The fraction, padded with zero bits on the right to whole hex digits.
-  const int pad = (4 - info.fraction_bits % 4) % 4;
-  const int hex_digits = (info.fraction_bits + pad) / 4;
-  const Uint128 fraction = f.fraction << pad;
-  std::string digits;
-  for (int i = hex_digits - 1; i >= 0; --i) {
-    digits += "0123456789abcdef"[(fraction >> (4 * i)) & 0xF];
-  }
-  digits.erase(digits.find_last_not_of('0') + 1);
-  if (!digits.empty()) out += '.' + digits;
-  const bool zero = f.exponent == 0 && !f.integer_bit && f.fraction == 0;
-  const int exponent = zero ? 0 : std::max<int>(static_cast<int>(f.exponent), 1) - info.bias;
-  out += exponent < 0 ? "p-" : "p+";
-  out += std::to_string(exponent < 0 ? -exponent : exponent);
-  return out;
+  std::string text;
+  if (!AppendHexFloat(text, v)) return std::nullopt;
+  return text;
 }
 
 std::optional<StoredValue> NextUp(StoredValue v) {
@@ -523,11 +564,11 @@ std::optional<StoredValue> Ulp(StoredValue v) {
   return ordinals.Encode(false, Uint128(place - info.fraction_bits + 1) << info.fraction_bits);
 }
 
-std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b) {
-  if (a.Format() != b.Format()) return std::nullopt;
+bool AppendUlpDistance(std::string& out, StoredValue a, StoredValue b) {
+  if (a.Format() != b.Format()) return false;
   const std::optional<Int128> oa = SignedOrdinal(a);
   const std::optional<Int128> ob = SignedOrdinal(b);
-  if (!oa || !ob) return std::nullopt;
+  if (!oa || !ob) return false;
   // Each ordinal is below 2^127, so the magnitude of their difference fits
   // an unsigned 128-bit number, though the difference may not fit a signed one.
   const bool negative = *oa < *ob;
@@ -544,7 +585,14 @@ std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b) {
     d /= 10;
   } while (d != 0);
   if (negative) *--at = '-';
-  return std::string(at, end);
+  out.append(at, end);
+  return true;
+}
+
+std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b) {
+  std::string text;
+  if (!AppendUlpDistance(text, a, b)) return std::nullopt;
+  return text;
 }
 
 std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {

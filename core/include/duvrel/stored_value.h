@@ -113,6 +113,7 @@ void AppendHexView(std::string& out, StoredValue v);
 // those of the hexadecimal digits: a width that is no multiple of four
 // begins with a shorter group (tf32: "101 1111 ...").
 std::string BinaryView(StoredValue v);
+void AppendBinaryView(std::string& out, StoredValue v);
 
 // One pair of text bytes to one byte. Only 0-9, A-F and a-f are digits.
 //   "3F" -> 0x3F, "aB" -> 0xAB     two digits

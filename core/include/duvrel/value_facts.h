@@ -50,6 +50,12 @@ std::optional<std::string> ShortestDecimal(StoredValue v);
 // Specials as for ExactDecimal; nullopt likewise.
 std::optional<std::string> HexFloat(StoredValue v);
 
+// The same three texts appended to out, with no string of their own (a batch
+// writes millions): false, and out as it was, where the value has none.
+bool AppendExactDecimal(std::string& out, StoredValue v);
+bool AppendShortestDecimal(std::string& out, StoredValue v);
+bool AppendHexFloat(std::string& out, StoredValue v);
+
 // The neighbours in the same format, by value (IEEE nextUp and nextDown):
 // +0 and -0 -> the smallest subnormal / its negative; the largest finite ->
 // infinity; -infinity's next up is the most negative finite, +infinity's is
@@ -73,6 +79,7 @@ std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b);
 // The same count, of any size, as a decimal integer ("-54039325968736773533"):
 // the 80-bit format's counts reach 2^80, binary128's 2^128.
 std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b);
+bool AppendUlpDistance(std::string& out, StoredValue a, StoredValue b);
 
 // The decimal number correctly rounded to the format (nearest, ties to even,
 // denormals included; beyond the range, the infinity of its sign), as strtod
