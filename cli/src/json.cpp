@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "utf8.h"
 
@@ -21,12 +22,29 @@ constexpr auto kPlain = [] {
   return plain;
 }();
 
+// Whether one of the eight bytes of w is not plain: below 0x20, the quote,
+// the backslash, 0x7F, or 0x80 and above. A byte below n is found by
+// (w - n per byte) & ~w & 0x80 per byte (for n up to 0x80, exact as to
+// whether there is one), a byte equal to c as one below 1 in w ^ c.
+constexpr bool AnyNotPlain(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  const auto below = [](uint64_t x, uint64_t n) { return (x - kOnes * n) & ~x & kHigh; };
+  return ((w & kHigh) | below(w, 0x20) | below(w ^ (kOnes * '"'), 1) |
+          below(w ^ (kOnes * '\\'), 1) | below(w ^ (kOnes * 0x7F), 1)) != 0;
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t i = 0;
-  // The common case: all plain, copied at once with its quotes.
+  // The common case: all plain, copied at once with its quotes. Every
+  // answer's strings pass through here: eight bytes are tested at a time.
+  for (uint64_t w; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&w, text.data() + i, 8);
+    if (AnyNotPlain(w)) break;
+  }
   while (i < text.size() && kPlain[static_cast<uint8_t>(text[i])]) ++i;
   if (i == text.size()) {
     const std::size_t at = out.size();

@@ -58,5 +58,26 @@ TEST(AppendJsonString, KeepsUtf8AndReplacesEveryOtherByte) {
   }
 }
 
+// Long texts are scanned eight bytes at a time: a byte that needs escaping
+// must be found at every position of a word, whatever its value. Its
+// escape alone (a text shorter than a word) is the reference.
+TEST(AppendJsonString, FindsEveryByteToEscapeInLongTexts) {
+  const std::string plain = "0123456789abcdefg";
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    std::string alone;
+    AppendJsonString(alone, byte);
+    const std::string escaped = alone.substr(1, alone.size() - 2);
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string text = plain;
+      text[at] = static_cast<char>(b);
+      std::string out;
+      AppendJsonString(out, text);
+      ASSERT_EQ(out, "\"" + plain.substr(0, at) + escaped + plain.substr(at + 1) + "\"")
+          << "byte " << b << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace duvrel::cli
