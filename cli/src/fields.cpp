@@ -10,18 +10,6 @@ namespace duvrel::cli {
 
 namespace {
 
-// The lowest `count` bits of bits as "0" and "1", the highest first, written
-// in place: the fields of a batch's every value pass through here.
-void AppendBits(std::string& out, Uint128 bits, int count) {
-  const std::size_t start = out.size();
-  out.resize(start + static_cast<std::size_t>(count));
-  char* p = out.data() + start + count;
-  for (int i = 0; i < count; ++i) {
-    *--p = static_cast<char>('0' + static_cast<int>(bits & 1));
-    bits >>= 1;
-  }
-}
-
 // A text of the core's written into the field's own buffer (kept from one
 // value to the next): absent where the value has none.
 void OptionalText(FieldValue& value, bool (*append)(std::string&, StoredValue), StoredValue v) {
@@ -70,7 +58,8 @@ void Fault(FieldValue& value, Failure failure) {
 // pseudo-denormals) that of the field 1, since those are scaled alike. The
 // field of all ones has none.
 void Exponent(FieldValue& value, StoredValue v) {
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const auto field = static_cast<int64_t>(Fields(v).exponent);
   const int64_t all_ones = (int64_t{1} << info.exponent_bits) - 1;
   value.StartRecord();
@@ -87,14 +76,15 @@ void Exponent(FieldValue& value, StoredValue v) {
 }
 
 void Significand(FieldValue& value, StoredValue v) {
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const StoredFields f = Fields(v);
   value.StartRecord();
   value.AddInteger("integer_bit", f.integer_bit ? 1 : 0);
   value.AddBool("implicit", !info.explicit_integer_bit);
   std::string& bits = value.AddPart("fraction", Part::Kind::kString).text;
   bits.clear();
-  AppendBits(bits, f.fraction, info.fraction_bits);
+  AppendBitText(bits, f.fraction, info.fraction_bits);
 }
 
 void Ulp(FieldValue& value, StoredValue v) {
@@ -125,29 +115,31 @@ void SameOrDiffers(FieldValue& value, StoredValue x87, StoredValue reference) {
 // The stored fields apart: sign, exponent, the explicit integer bit where
 // the format stores one, fraction.
 void Bits(std::string& out, StoredValue v) {
-  const FormatInfo info = Info(v.Format());
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
   const StoredFields f = Fields(v);
   out.clear();
   out += f.sign ? '1' : '0';
   out += ' ';
-  AppendBits(out, f.exponent, info.exponent_bits);
+  AppendBitText(out, f.exponent, info.exponent_bits);
   out += ' ';
   if (info.explicit_integer_bit) {
     out += f.integer_bit ? '1' : '0';
     out += ' ';
   }
-  AppendBits(out, f.fraction, info.fraction_bits);
+  AppendBitText(out, f.fraction, info.fraction_bits);
 }
 
 // The bytes as memory holds them on a little-endian machine, lowest address
 // first: "9A 99 99 99 99 99 B9 3F" for the double 0.1.
 void Bytes(std::string& out, StoredValue v) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  out.clear();
-  for (int i = 0; i < Info(v.Format()).bytes; ++i) {
-    if (i > 0) out += ' ';
-    out += kDigits[v.Byte(i) >> 4];
-    out += kDigits[v.Byte(i) & 0xF];
+  const int bytes = (v.Format().Width() + 7) / 8;
+  out.resize(static_cast<std::size_t>(3 * bytes - 1), ' ');
+  for (int i = 0; i < bytes; ++i) {
+    const uint8_t byte = v.Byte(i);
+    out[static_cast<std::size_t>(3 * i)] = kDigits[byte >> 4];
+    out[static_cast<std::size_t>(3 * i + 1)] = kDigits[byte & 0xF];
   }
 }
 

@@ -138,18 +138,48 @@ std::string HexView(StoredValue v) {
   return out;
 }
 
+namespace {
+
+// "0000" to "1111": bit texts are written four bits at a time, from the
+// lowest, in place from the end (a batch writes millions).
+constexpr auto kNibbleTexts = [] {
+  std::array<std::array<char, 4>, 16> t{};
+  for (std::size_t n = 0; n < 16; ++n) {
+    for (std::size_t b = 0; b < 4; ++b) t[n][b] = static_cast<char>('0' + (n >> (3 - b) & 1));
+  }
+  return t;
+}();
+
+// The lowest `count` bits of bits ending at end, each group of four
+// followed by `gap` blanks; returns where the text begins.
+char* WriteBitsBackwards(char* end, Uint128 bits, int count, int gap) {
+  auto low = static_cast<uint64_t>(bits);
+  auto high = static_cast<uint64_t>(bits >> 64);
+  int left = count;
+  for (; left >= 4; left -= 4) {
+    end -= gap + 4;
+    std::memcpy(end, kNibbleTexts[low & 0xF].data(), 4);
+    low = low >> 4 | high << 60;
+    high >>= 4;
+  }
+  if (left > 0) end -= gap;
+  for (; left > 0; --left, low >>= 1) *--end = static_cast<char>('0' + (low & 1));
+  return end;
+}
+
+}  // namespace
+
+void AppendBitText(std::string& out, Uint128 bits, int count) {
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(count));
+  WriteBitsBackwards(out.data() + out.size(), bits, count, 0);
+}
+
 void AppendBinaryView(std::string& out, StoredValue v) {
   const int width = v.Format().Width();
-  const Uint128 bits = v.Bits();
-  // Written in place from the end: a batch shows millions. Groups of four
-  // from the lowest bit, a blank after each.
   const std::size_t start = out.size();
   out.resize(start + static_cast<std::size_t>(width + (width + 3) / 4), ' ');
-  char* p = out.data() + out.size();
-  for (int i = 0; i < width; ++i) {
-    if (i % 4 == 0) --p;  // the blank after each group
-    *--p = static_cast<char>('0' + static_cast<int>((bits >> i) & 1));
-  }
+  WriteBitsBackwards(out.data() + out.size(), v.Bits(), width, 1);
 }
 
 std::string BinaryView(StoredValue v) {

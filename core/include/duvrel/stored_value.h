@@ -115,6 +115,10 @@ void AppendHexView(std::string& out, StoredValue v);
 std::string BinaryView(StoredValue v);
 void AppendBinaryView(std::string& out, StoredValue v);
 
+// The lowest `count` bits of bits as "0" and "1", the highest first:
+// (0b1011, 6) -> "001011".
+void AppendBitText(std::string& out, Uint128 bits, int count);
+
 // One pair of text bytes to one byte. Only 0-9, A-F and a-f are digits.
 //   "3F" -> 0x3F, "aB" -> 0xAB     two digits
 //   "F " -> 0x0F, "1G" -> 0x01     first digit alone, not shifted
