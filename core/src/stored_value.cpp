@@ -55,8 +55,10 @@ StoredValue FromFields(FloatFormat format, bool sign, uint32_t exponent, Uint128
 
 ValueClass Classify(StoredValue v) {
   FormatInfo scratch;
-  const FormatInfo& info = InfoOf(v.Format(), scratch);
-  const StoredFields f = Fields(v);
+  return Classify(InfoOf(v.Format(), scratch), Fields(v));
+}
+
+ValueClass Classify(const FormatInfo& info, const StoredFields& f) {
   if (f.exponent == info.max_exponent) {
     if (info.top == TopExponent::kOneNaN) {
       // Finite but for the one encoding with every fraction bit set.

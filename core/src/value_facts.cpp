@@ -1,6 +1,7 @@
 #include "duvrel/value_facts.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <limits>
@@ -37,7 +38,7 @@ Decoded Decode(StoredValue v) {
   FormatInfo scratch;
   const FormatInfo& info = InfoOf(v.Format(), scratch);
   const StoredFields f = Fields(v);
-  switch (Classify(v)) {
+  switch (Classify(info, f)) {
     case ValueClass::kPseudoInfinity:
     case ValueClass::kPseudoNaN:
       return {Kind::kNoValue, f.sign, 0, 0};
@@ -131,7 +132,8 @@ std::optional<Int128> SignedOrdinal(StoredValue v) {
 }
 
 StoredValue Negated(StoredValue v) {
-  return StoredValue::FromBits(v.Format(), v.Bits() ^ Info(v.Format()).sign_mask);
+  // The sign is the pattern's top bit in every format.
+  return StoredValue::FromBits(v.Format(), v.Bits() ^ Uint128{1} << (v.Format().Width() - 1));
 }
 
 // --- Decimal digits --------------------------------------------------------
@@ -148,8 +150,49 @@ struct DecimalDigits {
 // Every digit of significand x 2^exponent (significand not 0). A negative
 // exponent leaves an integer part and a fraction of -exponent bits, whose
 // -exponent decimal digits come out nine at a time.
+//
+// Most values people ask about have an integer part below 2^64 and a
+// fraction of at most 64 bits: then each step multiplies the fraction by
+// 10^19 (the product stays below 2^64 x 10^19 < 2^128) and the 19 digits
+// are the bits above the fraction's, with no big integer at all.
 DecimalDigits ExactDigits(Uint128 significand, int exponent) {
   DecimalDigits d;
+  if (exponent < 0 && exponent >= -64 && (significand >> -exponent >> 64) == 0) {
+    const int bits = -exponent;
+    const auto integer = static_cast<uint64_t>(significand >> bits);
+    const Uint128 mask = (Uint128{1} << bits) - 1;
+    auto fraction = static_cast<uint64_t>(significand & mask);
+    constexpr auto kPowersOfTen = [] {
+      std::array<uint64_t, 20> t{};
+      t[0] = 1;
+      for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+      return t;
+    }();
+    char text[20 + 64];
+    char* p = integer != 0 ? std::to_chars(text, text + 20, integer).ptr : text;
+    const char* const point = p;
+    // The fraction has `bits` digits; those after its last non-zero one are
+    // not written.
+    for (int left = bits; left > 0 && fraction != 0;) {
+      const int n = std::min(left, 19);
+      const Uint128 x = Uint128{fraction} * kPowersOfTen[static_cast<std::size_t>(n)];
+      auto chunk = static_cast<uint64_t>(x >> bits);
+      fraction = static_cast<uint64_t>(x & mask);
+      for (int i = n; i-- > 0; chunk /= 10) p[i] = static_cast<char>('0' + chunk % 10);
+      p += n;
+      left -= n;
+    }
+    // The value is text[0, p) x 10^-(p - point); without the zeros in front
+    // and at the end (not all are zeros: the value is not 0), text[first,
+    // last) x 10^-(last - point).
+    const char* first = text;
+    while (*first == '0') ++first;
+    const char* last = p;
+    while (last[-1] == '0') --last;
+    d.digits.assign(first, static_cast<std::size_t>(last - first));
+    d.exponent = -(last - point);
+    return d;
+  }
   if (exponent >= 0) {
     BigInteger n(significand);
     n.ShiftLeft(exponent);
@@ -577,14 +620,21 @@ bool AppendUlpDistance(std::string& out, StoredValue a, StoredValue b) {
   Uint128 d = same_side ? (magnitude(*oa) > magnitude(*ob) ? magnitude(*oa) - magnitude(*ob)
                                                            : magnitude(*ob) - magnitude(*oa))
                         : magnitude(*oa) + magnitude(*ob);
-  char digits[48];
+  if (negative) out += '-';
+  // The last digits nineteen at a time while the count needs more than 64
+  // bits (twice at most: 2^128 < 10^39), the first ones in 64 bits. The
+  // division leaves at least 1 in front: more than 2^64 > 10^19 was divided.
+  char digits[40];
   char* end = digits + sizeof digits;
   char* at = end;
-  do {
-    *--at = static_cast<char>('0' + static_cast<int>(d % 10));
-    d /= 10;
-  } while (d != 0);
-  if (negative) *--at = '-';
+  constexpr uint64_t kTen19 = 10000000000000000000u;
+  while ((d >> 64) != 0) {
+    auto low = static_cast<uint64_t>(d % kTen19);
+    d /= kTen19;
+    for (int i = 0; i < 19; ++i, low /= 10) *--at = static_cast<char>('0' + low % 10);
+  }
+  char first[20];
+  out.append(first, std::to_chars(first, first + sizeof first, static_cast<uint64_t>(d)).ptr);
   out.append(at, end);
   return true;
 }

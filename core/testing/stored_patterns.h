@@ -2,6 +2,7 @@
 // their fields, and fixed-seed random patterns heavy on each format's edges.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <random>
@@ -70,6 +71,16 @@ class Patterns {
       const StoredValue v = Any();
       if (Fields(v).exponent != (uint32_t{1} << info_.exponent_bits) - 1) return v;
     }
+  }
+
+  // A finite pattern within 2^+-64 of 1, where most values people write lie
+  // and where their digits need no big integers.
+  StoredValue NearOne() {
+    const uint64_t mask = (uint64_t{1} << info_.fraction_bits) - 1;
+    const int span = std::min(64, info_.bias - 1);
+    const auto exponent =
+        static_cast<uint32_t>(info_.bias - span + static_cast<int>(rng_() % (2 * span + 1)));
+    return FromFields(format_, (rng_() & 1) != 0, exponent, rng_() & mask);
   }
 
   uint64_t Random() { return rng_(); }

@@ -323,7 +323,7 @@ void CompareTextsWithToChars(FloatFormat format, uint64_t seed, int count) {
   Patterns patterns(format, seed);
   int mismatches = 0;
   for (int i = 0; i < count; ++i) {
-    const StoredValue v = patterns.Any();
+    const StoredValue v = i % 2 == 0 ? patterns.Any() : patterns.NearOne();
     const T x = NumberOf<T>(v);
     const std::string exact = Show(ExactDecimal(v));
     const std::string shortest = Show(ShortestDecimal(v));

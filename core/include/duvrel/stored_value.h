@@ -93,6 +93,9 @@ struct StoredFields {
   bool integer_bit;
 };
 
+// The class from fields already taken apart, with the format's facts.
+ValueClass Classify(const FormatInfo& info, const StoredFields& f);
+
 StoredFields Fields(StoredValue v);
 
 // StoredFields put together again: the one packer of every format. Fields
