@@ -1,5 +1,7 @@
 #include "explanation.h"
 
+#include <algorithm>
+
 #include "duvrel/decimal_input.h"
 #include "duvrel/environment.h"
 #include "duvrel/errors.h"
@@ -123,6 +125,26 @@ StoredValue Explanation::CorrectReading() const {
     correct_reading_ = ReadCorrectlyRounded(*number, options_.format);
   }
   return *correct_reading_;
+}
+
+bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
+  if (!(v == value_)) return AppendShortestDecimal(out, v);
+  if (shortest_length_ == kNotYet) {
+    const std::size_t start = out.size();
+    const bool exists = AppendShortestDecimal(out, v);
+    const std::size_t length = out.size() - start;
+    if (!exists || length > shortest_.size()) {
+      if (exists) return true;  // too long to keep: written each time
+      shortest_length_ = kNone;
+      return false;
+    }
+    std::copy_n(out.data() + start, length, shortest_.data());
+    shortest_length_ = static_cast<int>(length);
+    return true;
+  }
+  if (shortest_length_ == kNone) return false;
+  out.append(shortest_.data(), static_cast<std::size_t>(shortest_length_));
+  return true;
 }
 
 const std::variant<StoredValue, Failure>& Explanation::SingleRounding() const {

@@ -4,6 +4,7 @@
 // rounding per step.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -95,6 +96,11 @@ class Explanation {
   bool HasSteps() const { return !options_.steps.empty() && !failure_; }
   const std::variant<StoredValue, Failure>& SingleRounding() const;
 
+  // The shortest text of v (ShortestDecimal) appended to out: false where v
+  // has none. The value's own is kept once written: the readings and the
+  // single rounding are mostly the value itself, shown by several fields.
+  bool AppendShortest(std::string& out, StoredValue v) const;
+
  private:
   std::string_view input_;
   const Options& options_;
@@ -106,6 +112,11 @@ class Explanation {
   FpConditions flags_;
   mutable std::optional<StoredValue> correct_reading_;
   mutable std::optional<std::variant<StoredValue, Failure>> single_rounding_;
+  // The value's shortest text, once written: kNotYet, kNone, or its length.
+  static constexpr int kNotYet = -1;
+  static constexpr int kNone = -2;
+  mutable int shortest_length_ = kNotYet;
+  mutable std::array<char, 64> shortest_;
 };
 
 // The failure an exception of the value core stands for. A conversion error

@@ -12,18 +12,20 @@ namespace {
 
 // A text of the core's written into the field's own buffer (kept from one
 // value to the next): absent where the value has none.
-void OptionalText(FieldValue& value, bool (*append)(std::string&, StoredValue), StoredValue v) {
+// `append` writes the text and says whether there is one.
+template <typename Append>
+void OptionalText(FieldValue& value, Append append) {
   value.text.clear();
-  value.kind = append(value.text, v) ? FieldValue::Kind::kText : FieldValue::Kind::kAbsent;
+  value.kind = append(value.text) ? FieldValue::Kind::kText : FieldValue::Kind::kAbsent;
 }
 
 // The same as a part of a record: null where the value has none, or "" where
 // or_empty says so.
-void OptionalPart(FieldValue& value, std::string_view key,
-                  bool (*append)(std::string&, StoredValue), StoredValue v, bool or_empty) {
+template <typename Append>
+void OptionalPart(FieldValue& value, std::string_view key, bool or_empty, Append append) {
   Part& part = value.AddPart(key, Part::Kind::kString);
   part.text.clear();
-  if (!append(part.text, v) && !or_empty) part.kind = Part::Kind::kNull;
+  if (!append(part.text) && !or_empty) part.kind = Part::Kind::kNull;
 }
 
 void AddHex(FieldValue& value, StoredValue v) {
@@ -34,15 +36,17 @@ void AddHex(FieldValue& value, StoredValue v) {
 
 // A value of the format: its pattern and its shortest text (null where it
 // has none).
-void Neighbour(FieldValue& value, StoredValue v) {
+void Neighbour(FieldValue& value, const Explanation& e, StoredValue v) {
   value.StartRecord();
   AddHex(value, v);
-  OptionalPart(value, "shortest", AppendShortestDecimal, v, false);
+  OptionalPart(value, "shortest", false,
+               [&](std::string& out) { return e.AppendShortest(out, v); });
 }
 
-void OptionalNeighbour(FieldValue& value, const std::optional<StoredValue>& v) {
+void OptionalNeighbour(FieldValue& value, const Explanation& e,
+                       const std::optional<StoredValue>& v) {
   if (v) {
-    Neighbour(value, *v);
+    Neighbour(value, e, *v);
   } else {
     value.kind = FieldValue::Kind::kAbsent;
   }
@@ -95,8 +99,10 @@ void Ulp(FieldValue& value, StoredValue v) {
   }
   value.StartRecord();
   AddHex(value, *ulp);
-  OptionalPart(value, "hexfloat", AppendHexFloat, *ulp, true);
-  OptionalPart(value, "shortest", AppendShortestDecimal, *ulp, true);
+  OptionalPart(value, "hexfloat", true,
+               [&](std::string& out) { return AppendHexFloat(out, *ulp); });
+  OptionalPart(value, "shortest", true,
+               [&](std::string& out) { return AppendShortestDecimal(out, *ulp); });
 }
 
 // x87 result minus the reference, in units in the last place: a count of
@@ -222,22 +228,22 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       Significand(value, v);
       return;
     case Field::kExact:
-      OptionalText(value, AppendExactDecimal, v);
+      OptionalText(value, [&](std::string& out) { return AppendExactDecimal(out, v); });
       return;
     case Field::kShortest:
-      OptionalText(value, AppendShortestDecimal, v);
+      OptionalText(value, [&](std::string& out) { return e.AppendShortest(out, v); });
       return;
     case Field::kHexFloat:
-      OptionalText(value, AppendHexFloat, v);
+      OptionalText(value, [&](std::string& out) { return AppendHexFloat(out, v); });
       return;
     case Field::kUlp:
       Ulp(value, v);
       return;
     case Field::kNextUp:
-      OptionalNeighbour(value, NextUp(v));
+      OptionalNeighbour(value, e, NextUp(v));
       return;
     case Field::kNextDown:
-      OptionalNeighbour(value, NextDown(v));
+      OptionalNeighbour(value, e, NextDown(v));
       return;
     case Field::kReading:
     case Field::kCorrectReading:
@@ -249,7 +255,7 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       } else if (field == Field::kReading) {
         SameOrDiffers(value, e.ProgramReading(), e.CorrectReading());
       } else if (field == Field::kCorrectReading) {
-        Neighbour(value, e.CorrectReading());
+        Neighbour(value, e, e.CorrectReading());
       } else {
         UlpsApart(value, e.ProgramReading(), e.CorrectReading());
       }
@@ -267,7 +273,7 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       } else if (field == Field::kDoubleRounding) {
         SameOrDiffers(value, v, std::get<StoredValue>(single));
       } else if (field == Field::kSingleRounding) {
-        Neighbour(value, std::get<StoredValue>(single));
+        Neighbour(value, e, std::get<StoredValue>(single));
       } else {
         UlpsApart(value, v, std::get<StoredValue>(single));
       }
