@@ -98,4 +98,13 @@ struct FieldValue {
 // and the other comparison fields alike.
 void ComputeField(Field field, const Explanation& e, FieldValue& value);
 
+// Whether every text the field holds (its text, its parts' and its list's
+// strings) is the program's own, made of digits, letters, "+", "-", ".",
+// "_" and blanks, which every output form shows as it is. The others carry
+// the user's bytes: the input, the steps as given, and the decimal field
+// with its chosen mark.
+constexpr bool IsOwnText(Field f) {
+  return f != Field::kInput && f != Field::kSteps && f != Field::kDecimal;
+}
+
 }  // namespace duvrel::cli

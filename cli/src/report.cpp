@@ -111,7 +111,28 @@ void AppendText(Field f, const FieldValue& value, std::string& out) {
   }
 }
 
-void AppendJson(const FieldValue& value, std::string& out) {
+// A string of the program's own, quoted as it is: see AppendJson.
+void AppendQuoted(std::string& out, std::string_view text) {
+  const std::size_t at = out.size();
+  out.resize(at + text.size() + 2);
+  char* p = out.data() + at;
+  *p = '"';
+  text.copy(p + 1, text.size());
+  p[text.size() + 1] = '"';
+}
+
+// `own`: the field's texts are the program's own, digits, letters, signs,
+// points and blanks (IsOwnText), which JSON holds as they are. The others
+// (the decimal field, whose mark is the user's choice of punctuation, and
+// the failures) are escaped.
+void AppendJson(const FieldValue& value, bool own, std::string& out) {
+  const auto string = [own, &out](std::string_view text) {
+    if (own) {
+      AppendQuoted(out, text);
+    } else {
+      AppendJsonString(out, text);
+    }
+  };
   switch (value.kind) {
     case FieldValue::Kind::kAbsent:
       out += "null";
@@ -122,7 +143,7 @@ void AppendJson(const FieldValue& value, std::string& out) {
       out += '}';
       return;
     case FieldValue::Kind::kText:
-      AppendJsonString(out, value.text);
+      string(value.text);
       return;
     case FieldValue::Kind::kInteger:
       AppendInt(out, value.integer);
@@ -134,7 +155,7 @@ void AppendJson(const FieldValue& value, std::string& out) {
       out += '[';
       for (std::size_t i = 0; i < value.items.size(); ++i) {
         if (i > 0) out += ',';
-        AppendJsonString(out, value.items[i]);
+        string(value.items[i]);
       }
       out += ']';
       return;
@@ -159,7 +180,7 @@ void AppendJson(const FieldValue& value, std::string& out) {
         AppendInt(out, part.integer);
         break;
       case Part::Kind::kString:
-        AppendJsonString(out, part.text);
+        string(part.text);
         break;
     }
   }
@@ -357,7 +378,7 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
     const Field f = options_.fields[i];
     if (IsHeaderField(f)) continue;  // written first, whether chosen or not
     out += json_keys_[i];
-    AppendJson(values_[i], out);
+    AppendJson(values_[i], IsOwnText(f), out);
   }
   out += "}\n";
 }
