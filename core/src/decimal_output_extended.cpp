@@ -10,6 +10,7 @@
 #include "duvrel/decimal_output.h"
 #include "duvrel/errors.h"
 #include "duvrel/stored_value.h"
+#include "shortest.h"
 
 namespace duvrel {
 
@@ -33,7 +34,10 @@ Rounded RoundToTextDigits(uint64_t significand, int exponent) {
   int e = static_cast<int>(big::FloorLog10Pow2(bits - 1)) + 1;
   big::ScaledValue y;
   for (;;) {
-    y = big::Scaling(exponent, 18 - e).Apply(significand);
+    // The 192-bit powers decide nearly every value; the big integers the rest.
+    const std::optional<big::ScaledValue> quick =
+        detail::ScaleQuickly(significand, exponent, 18 - e);
+    y = quick ? *quick : big::Scaling(exponent, 18 - e).Apply(significand);
     if (y.integer >= kTenTo18) {
       ++e;
     } else if (y.integer < kTenTo17) {

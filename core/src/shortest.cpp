@@ -665,6 +665,15 @@ char* WriteShortestFast(StoredValue v, char* out) {
   return out;
 }
 
+std::optional<big::ScaledValue> ScaleQuickly(Uint128 x, int binary_exponent, int decimal_exponent) {
+  const int b = -decimal_exponent;
+  if (x == 0 || b > kMaxFive || -b > kMaxFive) return std::nullopt;
+  const Approximation five = PowerOfFive(-b);
+  const std::optional<Scaled> s = Scale(x, Multiply(x, five), binary_exponent, b, five);
+  if (!s) return std::nullopt;
+  return big::ScaledValue{s->integer, s->fraction_vs_half, s->exact};
+}
+
 std::optional<std::string> ShortestDecimalFast(StoredValue v) {
   char text[kShortestFastLength];
   const char* end = WriteShortestFast(v, text);

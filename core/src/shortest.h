@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "big_integer.h"
 #include "duvrel/stored_value.h"
 
 namespace duvrel::detail {
@@ -31,5 +32,12 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v);
 // the end of the text, or nullptr where the path declines.
 inline constexpr int kShortestFastLength = 64;
 char* WriteShortestFast(StoredValue v, char* out);
+
+// x x 2^binary_exponent x 10^decimal_exponent as big::Scaling gives it (its
+// integer part, and its fraction against one half), by the same 192-bit
+// powers of five: for an integer part below 10^37 and exponents within the
+// formats' ranges, or nullopt where the approximation leaves the answer
+// open (x = 0 included).
+std::optional<big::ScaledValue> ScaleQuickly(Uint128 x, int binary_exponent, int decimal_exponent);
 
 }  // namespace duvrel::detail

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "big_integer.h"
 #include "compare_cases.h"
 #include "duvrel/decimal_input.h"
 #include "duvrel/float_format.h"
@@ -249,6 +251,52 @@ TEST(ShortestDecimal, ExtendedMatchesToCharsOfLongDouble) {
   }
 }
 #endif
+
+}  // namespace
+}  // namespace duvrel
+
+namespace duvrel {
+namespace {
+
+// The quick scaling (which the window's 80-bit text uses too) against the
+// big integers: random significands of 1 to 113 bits scaled to integer
+// parts of 1 to 36 digits over the whole exponent range, and values made
+// to be integers or halves exactly (powers of five and two in the
+// significand cancelling the scale), where a cut approximation would err.
+TEST(ScaleQuickly, AgreesWithTheBigIntegers) {
+  std::mt19937_64 rng(0x5CA1E);
+  int declined = 0;
+  const int cases = std::max(CompareCases() / 10, 10000);
+  for (int i = 0; i < cases; ++i) {
+    const int width = 1 + static_cast<int>(rng() % 113);
+    Uint128 x = (Uint128{rng()} << 64 | rng()) >> (128 - width) | Uint128{1} << (width - 1);
+    int binary = static_cast<int>(rng() % 33000) - 16500;
+    int decimal = 0;
+    if (i % 4 == 0) {
+      // x = odd x 5^j x 2^k with 10^-j cancelling: an integer or a half.
+      const int j = static_cast<int>(rng() % 20);
+      x = (rng() % 1000000) * 2 + 1;
+      for (int n = 0; n < j; ++n) x *= 5;
+      binary = -static_cast<int>(rng() % 2) + j;  // x 2^(j or j - 1)
+      decimal = -j;
+    } else {
+      // An integer part of `digits` digits: 10^(digits - 1) <= value.
+      const int digits = 1 + static_cast<int>(rng() % 36);
+      const double log10_value = (width - 1 + binary) * 0.30102999566398120;
+      decimal = digits - 1 - static_cast<int>(std::floor(log10_value)) - 1;
+    }
+    const std::optional<big::ScaledValue> quick = detail::ScaleQuickly(x, binary, decimal);
+    if (!quick) {
+      ++declined;
+      continue;
+    }
+    const big::ScaledValue exact = big::Scaling(binary, decimal).Apply(x);
+    ASSERT_TRUE(quick->integer == exact.integer &&
+                quick->fraction_vs_half == exact.fraction_vs_half && quick->exact == exact.exact)
+        << "x = " << static_cast<double>(x) << " x 2^" << binary << " x 10^" << decimal;
+  }
+  EXPECT_LE(declined, cases / 100) << declined << " of " << cases << " declined";
+}
 
 }  // namespace
 }  // namespace duvrel
