@@ -111,28 +111,91 @@ void AppendText(Field f, const FieldValue& value, std::string& out) {
   }
 }
 
-// A string of the program's own, quoted as it is: see AppendJson.
-void AppendQuoted(std::string& out, std::string_view text) {
-  const std::size_t at = out.size();
-  out.resize(at + text.size() + 2);
-  char* p = out.data() + at;
-  *p = '"';
-  text.copy(p + 1, text.size());
-  p[text.size() + 1] = '"';
+// The JSON of a field whose texts are the program's own (IsOwnText): digits,
+// letters, signs, points and blanks, which JSON holds as they are. Every
+// answer writes some twenty of these, so each is written through one span
+// of out, sized beforehand, rather than piece by piece.
+char* Put(char* p, std::string_view text) { return std::copy(text.begin(), text.end(), p); }
+char* PutQuoted(char* p, std::string_view text) {
+  *p++ = '"';
+  p = Put(p, text);
+  *p++ = '"';
+  return p;
+}
+char* PutInt(char* p, int64_t n) { return std::to_chars(p, p + 20, n).ptr; }
+
+void AppendOwnJson(const FieldValue& value, std::string_view key, std::string& out) {
+  // Room for the texts, and 32 bytes beside each for its key, quotes,
+  // punctuation, or an integer (20 characters at most).
+  std::size_t room = key.size() + value.text.size() + 32;
+  for (int i = 0; i < value.part_count; ++i) {
+    const Part& part = value.parts[static_cast<std::size_t>(i)];
+    room += part.key.size() + part.text.size() + 32;
+  }
+  for (const std::string_view item : value.items) room += item.size() + 4;
+  const std::size_t start = out.size();
+  out.resize(start + room);
+  char* p = Put(out.data() + start, key);
+  switch (value.kind) {
+    case FieldValue::Kind::kAbsent:
+      p = Put(p, "null");
+      break;
+    case FieldValue::Kind::kText:
+      p = PutQuoted(p, value.text);
+      break;
+    case FieldValue::Kind::kInteger:
+      p = PutInt(p, value.integer);
+      break;
+    case FieldValue::Kind::kNumber:  // a JSON number may have any number of digits
+      p = Put(p, value.text);
+      break;
+    case FieldValue::Kind::kList:
+      *p++ = '[';
+      for (std::size_t i = 0; i < value.items.size(); ++i) {
+        if (i > 0) *p++ = ',';
+        p = PutQuoted(p, value.items[i]);
+      }
+      *p++ = ']';
+      break;
+    case FieldValue::Kind::kRecord:
+      *p++ = '{';
+      for (int i = 0; i < value.part_count; ++i) {
+        const Part& part = value.parts[static_cast<std::size_t>(i)];
+        if (i > 0) *p++ = ',';
+        p = PutQuoted(p, part.key);
+        *p++ = ':';
+        switch (part.kind) {
+          case Part::Kind::kNull:
+            p = Put(p, "null");
+            break;
+          case Part::Kind::kBool:
+            p = Put(p, part.integer != 0 ? "true" : "false");
+            break;
+          case Part::Kind::kInteger:
+            p = PutInt(p, part.integer);
+            break;
+          case Part::Kind::kString:
+            p = PutQuoted(p, part.text);
+            break;
+        }
+      }
+      *p++ = '}';
+      break;
+    case FieldValue::Kind::kFailure:  // not the program's own text: see AppendJson
+      break;
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
-// `own`: the field's texts are the program's own, digits, letters, signs,
-// points and blanks (IsOwnText), which JSON holds as they are. The others
-// (the decimal field, whose mark is the user's choice of punctuation, and
-// the failures) are escaped.
-void AppendJson(const FieldValue& value, bool own, std::string& out) {
-  const auto string = [own, &out](std::string_view text) {
-    if (own) {
-      AppendQuoted(out, text);
-    } else {
-      AppendJsonString(out, text);
-    }
-  };
+// Any field, its key first. Failures carry messages, and the decimal field
+// the user's mark, which may need escaping; the others are written as they
+// are.
+void AppendJson(const FieldValue& value, bool own, std::string_view key, std::string& out) {
+  if (own && value.kind != FieldValue::Kind::kFailure) {
+    AppendOwnJson(value, key, out);
+    return;
+  }
+  out += key;
   switch (value.kind) {
     case FieldValue::Kind::kAbsent:
       out += "null";
@@ -143,48 +206,11 @@ void AppendJson(const FieldValue& value, bool own, std::string& out) {
       out += '}';
       return;
     case FieldValue::Kind::kText:
-      string(value.text);
+      AppendJsonString(out, value.text);
       return;
-    case FieldValue::Kind::kInteger:
-      AppendInt(out, value.integer);
-      return;
-    case FieldValue::Kind::kNumber:  // a JSON number may have any number of digits
-      out += value.text;
-      return;
-    case FieldValue::Kind::kList:
-      out += '[';
-      for (std::size_t i = 0; i < value.items.size(); ++i) {
-        if (i > 0) out += ',';
-        string(value.items[i]);
-      }
-      out += ']';
-      return;
-    case FieldValue::Kind::kRecord:
+    default:  // the escaped fields are texts
       break;
   }
-  out += '{';
-  for (int i = 0; i < value.part_count; ++i) {
-    const Part& part = value.parts[static_cast<std::size_t>(i)];
-    if (i > 0) out += ',';
-    out += '"';
-    out += part.key;
-    out += "\":";
-    switch (part.kind) {
-      case Part::Kind::kNull:
-        out += "null";
-        break;
-      case Part::Kind::kBool:
-        out += part.integer != 0 ? "true" : "false";
-        break;
-      case Part::Kind::kInteger:
-        AppendInt(out, part.integer);
-        break;
-      case Part::Kind::kString:
-        string(part.text);
-        break;
-    }
-  }
-  out += '}';
 }
 
 bool IsHeaderField(Field f) { return static_cast<int>(f) < kHeaderFieldCount; }
@@ -377,8 +403,7 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
   for (std::size_t i = 0; i < options_.fields.size(); ++i) {
     const Field f = options_.fields[i];
     if (IsHeaderField(f)) continue;  // written first, whether chosen or not
-    out += json_keys_[i];
-    AppendJson(values_[i], IsOwnText(f), out);
+    AppendJson(values_[i], IsOwnText(f), json_keys_[i], out);
   }
   out += "}\n";
 }
