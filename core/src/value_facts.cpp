@@ -147,51 +147,73 @@ struct DecimalDigits {
   int64_t Point() const { return static_cast<int64_t>(digits.size()) + exponent; }
 };
 
+// The same with the digits held elsewhere.
+struct DigitsView {
+  std::string_view digits;
+  int64_t exponent;
+  DigitsView(std::string_view d, int64_t e) : digits(d), exponent(e) {}
+  explicit DigitsView(const DecimalDigits& d) : digits(d.digits), exponent(d.exponent) {}
+  int64_t Point() const { return static_cast<int64_t>(digits.size()) + exponent; }
+};
+
+// Room for the digits of an integer part below 2^64 and a fraction of up to
+// 64 bits.
+using QuickDigitsBuffer = std::array<char, 20 + 64>;
+
+// Every digit of significand x 2^exponent (significand not 0) where the
+// integer part is below 2^64 and the fraction has at most 64 bits, as most
+// values people ask about have: written into buffer, or nullopt for the
+// others. Each step multiplies the fraction by 10^19 (the product stays
+// below 2^64 x 10^19 < 2^128); the 19 digits are the bits above the
+// fraction's. No big integer, no allocation.
+std::optional<DigitsView> ExactDigitsQuickly(Uint128 significand, int exponent,
+                                             QuickDigitsBuffer& buffer) {
+  if (exponent >= 0 || exponent < -64 || (significand >> -exponent >> 64) != 0) {
+    return std::nullopt;
+  }
+  const int bits = -exponent;
+  const auto integer = static_cast<uint64_t>(significand >> bits);
+  const Uint128 mask = (Uint128{1} << bits) - 1;
+  auto fraction = static_cast<uint64_t>(significand & mask);
+  constexpr auto kPowersOfTen = [] {
+    std::array<uint64_t, 20> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+  }();
+  char* const text = buffer.data();
+  char* p = integer != 0 ? std::to_chars(text, text + 20, integer).ptr : text;
+  const char* const point = p;
+  // The fraction has `bits` digits; those after its last non-zero one are
+  // not written.
+  for (int left = bits; left > 0 && fraction != 0;) {
+    const int n = std::min(left, 19);
+    const Uint128 x = Uint128{fraction} * kPowersOfTen[static_cast<std::size_t>(n)];
+    auto chunk = static_cast<uint64_t>(x >> bits);
+    fraction = static_cast<uint64_t>(x & mask);
+    for (int i = n; i-- > 0; chunk /= 10) p[i] = static_cast<char>('0' + chunk % 10);
+    p += n;
+    left -= n;
+  }
+  // The value is text[0, p) x 10^-(p - point); without the zeros in front
+  // and at the end (not all are zeros: the value is not 0), text[first,
+  // last) x 10^-(last - point).
+  const char* first = text;
+  while (*first == '0') ++first;
+  const char* last = p;
+  while (last[-1] == '0') --last;
+  return DigitsView(std::string_view(first, static_cast<std::size_t>(last - first)),
+                    -(last - point));
+}
+
 // Every digit of significand x 2^exponent (significand not 0). A negative
 // exponent leaves an integer part and a fraction of -exponent bits, whose
 // -exponent decimal digits come out nine at a time.
-//
-// Most values people ask about have an integer part below 2^64 and a
-// fraction of at most 64 bits: then each step multiplies the fraction by
-// 10^19 (the product stays below 2^64 x 10^19 < 2^128) and the 19 digits
-// are the bits above the fraction's, with no big integer at all.
 DecimalDigits ExactDigits(Uint128 significand, int exponent) {
   DecimalDigits d;
-  if (exponent < 0 && exponent >= -64 && (significand >> -exponent >> 64) == 0) {
-    const int bits = -exponent;
-    const auto integer = static_cast<uint64_t>(significand >> bits);
-    const Uint128 mask = (Uint128{1} << bits) - 1;
-    auto fraction = static_cast<uint64_t>(significand & mask);
-    constexpr auto kPowersOfTen = [] {
-      std::array<uint64_t, 20> t{};
-      t[0] = 1;
-      for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
-      return t;
-    }();
-    char text[20 + 64];
-    char* p = integer != 0 ? std::to_chars(text, text + 20, integer).ptr : text;
-    const char* const point = p;
-    // The fraction has `bits` digits; those after its last non-zero one are
-    // not written.
-    for (int left = bits; left > 0 && fraction != 0;) {
-      const int n = std::min(left, 19);
-      const Uint128 x = Uint128{fraction} * kPowersOfTen[static_cast<std::size_t>(n)];
-      auto chunk = static_cast<uint64_t>(x >> bits);
-      fraction = static_cast<uint64_t>(x & mask);
-      for (int i = n; i-- > 0; chunk /= 10) p[i] = static_cast<char>('0' + chunk % 10);
-      p += n;
-      left -= n;
-    }
-    // The value is text[0, p) x 10^-(p - point); without the zeros in front
-    // and at the end (not all are zeros: the value is not 0), text[first,
-    // last) x 10^-(last - point).
-    const char* first = text;
-    while (*first == '0') ++first;
-    const char* last = p;
-    while (last[-1] == '0') --last;
-    d.digits.assign(first, static_cast<std::size_t>(last - first));
-    d.exponent = -(last - point);
-    return d;
+  QuickDigitsBuffer buffer;
+  if (const std::optional<DigitsView> quick = ExactDigitsQuickly(significand, exponent, buffer)) {
+    return {std::string(quick->digits), quick->exponent};
   }
   if (exponent >= 0) {
     BigInteger n(significand);
@@ -222,7 +244,7 @@ void AppendExponent(std::string& out, int64_t k) {
 }
 
 // "d.ddde+N"
-void AppendScientific(std::string& out, bool negative, const DecimalDigits& d) {
+void AppendScientific(std::string& out, bool negative, DigitsView d) {
   if (negative) out += '-';
   out += d.digits[0];
   if (d.digits.size() > 1) {
@@ -233,7 +255,7 @@ void AppendScientific(std::string& out, bool negative, const DecimalDigits& d) {
 }
 
 // Positional notation: "123", "1.25", "0.00125", "1200".
-void AppendPlain(std::string& out, bool negative, const DecimalDigits& d) {
+void AppendPlain(std::string& out, bool negative, DigitsView d) {
   if (negative) out += '-';
   const int64_t point = d.Point();
   if (point <= 0) {
@@ -471,13 +493,21 @@ bool AppendExactDecimal(std::string& out, StoredValue v) {
     return true;
   }
   if (d.kind != Kind::kFinite) return false;
-  const DecimalDigits digits = ExactDigits(d.significand, d.exponent);
-  // Positional for 1e-7 <= |v| < 1e21.
-  const int64_t point = digits.Point();
-  if (point >= -6 && point <= 21) {
-    AppendPlain(out, d.negative, digits);
+  const auto append = [&out, &d](DigitsView digits) {
+    // Positional for 1e-7 <= |v| < 1e21.
+    const int64_t point = digits.Point();
+    if (point >= -6 && point <= 21) {
+      AppendPlain(out, d.negative, digits);
+    } else {
+      AppendScientific(out, d.negative, digits);
+    }
+  };
+  QuickDigitsBuffer buffer;
+  if (const std::optional<DigitsView> quick =
+          ExactDigitsQuickly(d.significand, d.exponent, buffer)) {
+    append(*quick);
   } else {
-    AppendScientific(out, d.negative, digits);
+    append(DigitsView(ExactDigits(d.significand, d.exponent)));
   }
   return true;
 }
@@ -505,7 +535,7 @@ std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
   const int64_t plain_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
   std::string out;
   if (plain_length > scientific_length) {
-    AppendScientific(out, d.negative, digits);
+    AppendScientific(out, d.negative, DigitsView(digits));
     return out;
   }
   // A positional integer is written with all its digits, as printf's "%.0f"
@@ -513,7 +543,7 @@ std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
   // below 1, every integer nearby is a value of the format, and the only
   // one that rounds to the value is the value itself).
   if (digits.exponent > 0) digits = ExactDigits(d.significand, d.exponent);
-  AppendPlain(out, d.negative, digits);
+  AppendPlain(out, d.negative, DigitsView(digits));
   return out;
 }
 
@@ -609,6 +639,12 @@ std::optional<StoredValue> Ulp(StoredValue v) {
 
 bool AppendUlpDistance(std::string& out, StoredValue a, StoredValue b) {
   if (a.Format() != b.Format()) return false;
+  if (a == b) {  // the usual answer, where a reading or a rounding agrees
+    const Kind kind = Decode(a).kind;
+    if (kind == Kind::kNaN || kind == Kind::kNoValue) return false;
+    out += '0';
+    return true;
+  }
   const std::optional<Int128> oa = SignedOrdinal(a);
   const std::optional<Int128> ob = SignedOrdinal(b);
   if (!oa || !ob) return false;
