@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@
 #include "duvrel/float_format.h"
 #include "duvrel/uint128.h"
 #include "duvrel/value_facts.h"
+
+#if DUVREL_HAVE_DRAGONBOX
+#include <dragonbox/dragonbox.h>
+#endif
 
 namespace duvrel {
 
@@ -391,6 +396,55 @@ char* WriteExponent(char* out, int64_t k) {
   return out + count;
 }
 
+// The digits c x 10^k of the value m x 2^e (its canonical significand and
+// exponent) written as std::to_chars writes a double: the shorter of the two
+// notations, positional on a tie, and a positional integer with all its
+// digits: the value itself (see ShortestDecimal in value_facts.cpp). The end
+// of the text, or nullptr for an integer beyond WriteInteger's reach.
+char* WriteDecimal(char* out, bool negative, Uint128 c, int k, Uint128 m, int e) {
+  const int n = DecimalLength(c);
+  const int point = n + k;
+  const int exponent = point - 1;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  const int scientific_length = n + (n > 1 ? 1 : 0) + 2 +
+                                (magnitude < 100     ? 2
+                                 : magnitude < 1000  ? 3
+                                 : magnitude < 10000 ? 4
+                                                     : 5);
+  const int plain_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
+
+  if (negative) *out++ = '-';
+  if (plain_length > scientific_length) {
+    char digits[40];
+    WriteDigits(c, digits, n);
+    *out++ = digits[0];
+    if (n > 1) {
+      *out++ = '.';
+      out = std::copy(digits + 1, digits + n, out);
+    }
+    out = WriteExponent(out, exponent);
+  } else if (k > 0) {
+    out = WriteInteger(m, e, out);
+    if (out == nullptr) return nullptr;
+  } else if (point <= 0) {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -point, '0');
+    WriteDigits(c, out, n);
+    out += n;
+  } else if (k == 0) {
+    WriteDigits(c, out, n);
+    out += n;
+  } else {
+    char digits[40];
+    WriteDigits(c, digits, n);
+    out = std::copy(digits, digits + point, out);
+    *out++ = '.';
+    out = std::copy(digits + point, digits + n, out);
+  }
+  return out;
+}
+
 // --- The shortest digits -------------------------------------------------------
 
 // x / 10 and x % 10. For 128 bits by the multiplication with
@@ -617,52 +671,7 @@ char* WriteShortestFast(StoredValue v, char* out) {
       hi->integer < kPowersOfTen[18] ? SearchGrids<uint64_t>(*lo, *mid, *hi, b, edges_included)
                                      : SearchGrids<Uint128>(*lo, *mid, *hi, b, edges_included);
   if (!shortest) return nullptr;
-  // As std::to_chars: the shorter of the two notations, positional on a tie.
-  const Uint128 c = shortest->c;
-  const int k = shortest->k;
-  const int n = DecimalLength(c);
-  const int point = n + k;
-  const int exponent = point - 1;
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  const int scientific_length = n + (n > 1 ? 1 : 0) + 2 +
-                                (magnitude < 100     ? 2
-                                 : magnitude < 1000  ? 3
-                                 : magnitude < 10000 ? 4
-                                                     : 5);
-  const int plain_length = point <= 0 ? 2 - point + n : point >= n ? point : n + 1;
-
-  if (negative) *out++ = '-';
-  if (plain_length > scientific_length) {
-    char digits[40];
-    WriteDigits(c, digits, n);
-    *out++ = digits[0];
-    if (n > 1) {
-      *out++ = '.';
-      out = std::copy(digits + 1, digits + n, out);
-    }
-    out = WriteExponent(out, exponent);
-  } else if (k > 0) {
-    // A positional integer with all its digits: the value itself, an
-    // integer (see ShortestDecimal in value_facts.cpp).
-    out = WriteInteger(m, e, out);
-    if (out == nullptr) return nullptr;
-  } else if (point <= 0) {
-    *out++ = '0';
-    *out++ = '.';
-    out = std::fill_n(out, -point, '0');
-    WriteDigits(c, out, n);
-    out += n;
-  } else if (k == 0) {
-    WriteDigits(c, out, n);
-    out += n;
-  } else {
-    char digits[40];
-    WriteDigits(c, digits, n);
-    out = std::copy(digits, digits + point, out);
-    *out++ = '.';
-    out = std::copy(digits + point, digits + n, out);
-  }
-  return out;
+  return WriteDecimal(out, negative, shortest->c, shortest->k, m, e);
 }
 
 std::optional<big::ScaledValue> ScaleQuickly(Uint128 x, int binary_exponent, int decimal_exponent) {
@@ -692,14 +701,45 @@ void AppendByToChars(std::string& out, Bits bits) {
   out.append(text, r.ptr);
 }
 
+#if DUVREL_HAVE_DRAGONBOX
+// The same text, its digits found by Dragonbox (the fewest digits, the
+// nearest of those, ties to even: the choice to_chars makes) and written by
+// the generic path's writer. Zeros, infinities and NaNs go to to_chars.
+template <typename F, typename Bits>
+void AppendByDragonbox(std::string& out, Bits bits, int fraction_bits, int bias) {
+  const F x = std::bit_cast<F>(bits);
+  if (!std::isfinite(x) || x == 0) {
+    AppendByToChars<F>(out, bits);
+    return;
+  }
+  const auto decimal = jkj::dragonbox::to_decimal(x, jkj::dragonbox::policy::sign::ignore);
+  const Bits integer_bit = Bits{1} << fraction_bits;
+  const auto biased = static_cast<int>(bits >> fraction_bits & (sizeof(Bits) == 8 ? 0x7FF : 0xFF));
+  const Bits m = (bits & (integer_bit - 1)) | (biased != 0 ? integer_bit : 0);
+  const int e = std::max(biased, 1) - bias - fraction_bits;
+  char text[32];
+  const char* end =
+      detail::WriteDecimal(text, std::signbit(x), decimal.significand, decimal.exponent, m, e);
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+#endif
+
 }  // namespace
 
 bool AppendShortestDecimal(std::string& out, StoredValue v) {
   const FloatFormat format = v.Format();
   if (format.HasLayoutOf(FloatFormat::kBinary64)) {
+#if DUVREL_HAVE_DRAGONBOX
+    AppendByDragonbox<double>(out, v.Low(), 52, 1023);
+#else
     AppendByToChars<double>(out, v.Low());
+#endif
   } else if (format.HasLayoutOf(FloatFormat::kBinary32)) {
+#if DUVREL_HAVE_DRAGONBOX
+    AppendByDragonbox<float>(out, static_cast<uint32_t>(v.Low()), 23, 127);
+#else
     AppendByToChars<float>(out, static_cast<uint32_t>(v.Low()));
+#endif
   } else if (char text[detail::kShortestFastLength];
              const char* end = detail::WriteShortestFast(v, text)) {
     out.append(text, static_cast<std::size_t>(end - text));

@@ -1,8 +1,9 @@
 // The shortest text that reads back to a value (ShortestDecimal in
 // duvrel/value_facts.h), by three paths that must agree byte for byte:
 //  - float and double, and the formats with their layouts, through
-//    std::to_chars, which writes exactly that text (Ryu: integer arithmetic,
-//    the same on every processor);
+//    Dragonbox's digits where it is built in, else std::to_chars, which
+//    writes exactly that text (both integer arithmetic, the same on every
+//    processor);
 //  - every other format through Fast() below: the interval of texts that
 //    read back, scaled by one power of ten taken from a table of 192-bit
 //    approximations, with the exactness of every decision proved by integer
