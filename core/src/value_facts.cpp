@@ -595,7 +595,26 @@ std::optional<std::string> HexFloat(StoredValue v) {
   return text;
 }
 
+// The biased exponent of a normal encoding (for the 80-bit format, with its
+// integer bit set), or 0 for any other: the values whose neighbours and ulp
+// follow from the exponent field alone.
+uint32_t NormalExponent(const FormatInfo& info, Uint128 bits) {
+  const auto biased = static_cast<uint32_t>((bits & info.exponent_mask) >>
+                                            (info.fraction_bits + info.explicit_integer_bit));
+  const bool integer_bit = !info.explicit_integer_bit || (bits & info.integer_bit) != 0;
+  return biased != info.max_exponent && integer_bit ? biased : 0;
+}
+
 std::optional<StoredValue> NextUp(StoredValue v) {
+  // Most values: normal, with a fraction neither 0 nor all ones, so that the
+  // neighbours on both sides share the binade and lie one pattern away.
+  FormatInfo scratch;
+  const FormatInfo& info = InfoOf(v.Format(), scratch);
+  const Uint128 bits = v.Bits();
+  const Uint128 fraction = bits & info.fraction_mask;
+  if (NormalExponent(info, bits) != 0 && fraction != 0 && fraction != info.fraction_mask) {
+    return StoredValue::FromBits(v.Format(), (bits & info.sign_mask) != 0 ? bits - 1 : bits + 1);
+  }
   const Decoded d = Decode(v);
   const Ordinals ordinals(v.Format());
   switch (d.kind) {
@@ -624,14 +643,19 @@ std::optional<StoredValue> NextDown(StoredValue v) {
 }
 
 std::optional<StoredValue> Ulp(StoredValue v) {
-  const Decoded d = Decode(v);
-  if (d.kind != Kind::kFinite) return std::nullopt;
   const Ordinals ordinals(v.Format());
   const FormatInfo& info = ordinals.Info();
+  // A normal encoding is its canonical one; the others are placed on the
+  // number line first.
+  int biased = static_cast<int>(NormalExponent(info, v.Bits()));
+  if (biased == 0) {
+    const Decoded d = Decode(v);
+    if (d.kind != Kind::kFinite) return std::nullopt;
+    biased = static_cast<int>(ordinals.Of(d.significand, d.exponent) >> info.fraction_bits);
+  }
   // The spacing in the binade of the canonical encoding, whose last place
   // the denormals share with the lowest binade: 2^(max(biased, 1) - 1) in
   // units of the smallest denormal.
-  const int biased = static_cast<int>(ordinals.Of(d.significand, d.exponent) >> info.fraction_bits);
   const int place = std::max(biased, 1) - 1;
   if (place < info.fraction_bits) return ordinals.Encode(false, Uint128{1} << place);
   return ordinals.Encode(false, Uint128(place - info.fraction_bits + 1) << info.fraction_bits);
