@@ -548,15 +548,18 @@ std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
 }
 
 bool AppendHexFloat(std::string& out, StoredValue v) {
-  const Decoded d = Decode(v);
-  if (d.kind != Kind::kFinite) {
-    const char* special = SpecialText(d);
-    if (special != nullptr) out += special;
-    return special != nullptr;
-  }
   FormatInfo scratch;
   const FormatInfo& info = InfoOf(v.Format(), scratch);
   const StoredFields f = Fields(v);
+  // Below the top exponent every encoding is finite.
+  if (f.exponent == info.max_exponent) {
+    const Decoded d = Decode(v);
+    if (d.kind != Kind::kFinite) {
+      const char* special = SpecialText(d);
+      if (special != nullptr) out += special;
+      return special != nullptr;
+    }
+  }
   // At most "-0x1." and 28 hex digits (binary128's 112 fraction bits), then
   // "p-16494".
   char text[48];
@@ -568,17 +571,20 @@ bool AppendHexFloat(std::string& out, StoredValue v) {
   // The fraction, padded with zero bits on the right to whole hex digits,
   // without the zero digits that end it.
   const int pad = (4 - info.fraction_bits % 4) % 4;
-  int hex_digits = (info.fraction_bits + pad) / 4;
   Uint128 fraction = f.fraction << pad;
-  while (hex_digits > 0 && (fraction & 0xF) == 0) {
-    fraction >>= 4;
-    --hex_digits;
-  }
-  if (hex_digits > 0) {
+  if (fraction != 0) {
+    const auto low = static_cast<uint64_t>(fraction);
+    const int zero_bits = low != 0 ? std::countr_zero(low)
+                                   : 64 + std::countr_zero(static_cast<uint64_t>(fraction >> 64));
+    fraction >>= zero_bits / 4 * 4;
+    const int hex_digits = (info.fraction_bits + pad - zero_bits / 4 * 4) / 4;
     *p++ = '.';
-    for (int i = hex_digits - 1; i >= 0; --i) {
-      *p++ = "0123456789abcdef"[static_cast<int>(fraction >> (4 * i)) & 0xF];
+    char* const end = p + hex_digits;
+    for (char* q = end; q > p; fraction >>= 64) {
+      auto word = static_cast<uint64_t>(fraction);
+      for (int i = 0; i < 16 && q > p; ++i, word >>= 4) *--q = "0123456789abcdef"[word & 0xF];
     }
+    p = end;
   }
   const bool zero = f.exponent == 0 && !f.integer_bit && f.fraction == 0;
   const int exponent = zero ? 0 : std::max<int>(static_cast<int>(f.exponent), 1) - info.bias;
