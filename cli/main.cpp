@@ -119,6 +119,7 @@ int UsageError(std::string_view diagnosis) {
 int Run(const duvrel::cli::Options& options) {
   Output output;
   duvrel::cli::Reporter reporter(options, OutputWidth());
+  duvrel::ShortestDecimalTable shortest_texts(options.format);
   bool all_succeeded = true;
   std::string errors;
   std::string where;
@@ -126,8 +127,8 @@ int Run(const duvrel::cli::Options& options) {
 
   const auto answer = [&](std::string_view input) {
     errors.clear();
-    all_succeeded &=
-        reporter.Write(duvrel::cli::Explanation(input, options), where, output.Buffer(), errors);
+    all_succeeded &= reporter.Write(duvrel::cli::Explanation(input, options, &shortest_texts),
+                                    where, output.Buffer(), errors);
     if (!errors.empty()) {
       // On a terminal the answer shows before its error lines.
       if (output.Interactive() && !output.Flush()) return false;

@@ -72,8 +72,9 @@ DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark)
   }
 }
 
-Explanation::Explanation(std::string_view input, const Options& options)
-    : input_(input), options_(options) {
+Explanation::Explanation(std::string_view input, const Options& options,
+                         ShortestDecimalTable* texts)
+    : input_(input), options_(options), texts_(texts) {
   try {
     if (options.hex_input && options.lenient) {
       read_ = DecodeHexPattern(input, options.format);
@@ -128,10 +129,13 @@ StoredValue Explanation::CorrectReading() const {
 }
 
 bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
-  if (!(v == value_)) return AppendShortestDecimal(out, v);
+  const auto append = [this, &out](StoredValue x) {
+    return texts_ != nullptr ? texts_->Append(out, x) : AppendShortestDecimal(out, x);
+  };
+  if (!(v == value_)) return append(v);
   if (shortest_length_ == kNotYet) {
     const std::size_t start = out.size();
-    const bool exists = AppendShortestDecimal(out, v);
+    const bool exists = append(v);
     const std::size_t length = out.size() - start;
     if (!exists || length > shortest_.size()) {
       if (exists) return true;  // too long to keep: written each time

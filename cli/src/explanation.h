@@ -15,6 +15,7 @@
 #include "duvrel/extended.h"
 #include "duvrel/float_format.h"
 #include "duvrel/stored_value.h"
+#include "duvrel/value_facts.h"
 #include "options.h"
 
 namespace duvrel::cli {
@@ -62,7 +63,10 @@ class Explanation {
   // Reads the input (a decimal text or, with --hex, a pattern) into the
   // format, then applies the steps. Errors of the value core do not escape:
   // they become Whole() failures.
-  Explanation(std::string_view input, const Options& options);
+  // The shortest texts go through `texts` where given: a table kept from
+  // one value to the next.
+  Explanation(std::string_view input, const Options& options,
+              ShortestDecimalTable* texts = nullptr);
 
   std::string_view Input() const { return input_; }
   const Options& Settings() const { return options_; }
@@ -99,11 +103,13 @@ class Explanation {
   // The shortest text of v (ShortestDecimal) appended to out: false where v
   // has none. The value's own is kept once written: the readings and the
   // single rounding are mostly the value itself, shown by several fields.
+  // The others come from the table where there is one.
   bool AppendShortest(std::string& out, StoredValue v) const;
 
  private:
   std::string_view input_;
   const Options& options_;
+  ShortestDecimalTable* texts_;
   std::optional<Failure> failure_;
   bool x87_rejects_ = false;
   StoredValue read_;

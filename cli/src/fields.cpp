@@ -91,7 +91,7 @@ void Significand(FieldValue& value, StoredValue v) {
   AppendBitText(bits, f.fraction, info.fraction_bits);
 }
 
-void Ulp(FieldValue& value, StoredValue v) {
+void Ulp(FieldValue& value, const Explanation& e, StoredValue v) {
   const std::optional<StoredValue> ulp = duvrel::Ulp(v);
   if (!ulp) {
     value.kind = FieldValue::Kind::kAbsent;
@@ -102,7 +102,7 @@ void Ulp(FieldValue& value, StoredValue v) {
   OptionalPart(value, "hexfloat", true,
                [&](std::string& out) { return AppendHexFloat(out, *ulp); });
   OptionalPart(value, "shortest", true,
-               [&](std::string& out) { return AppendShortestDecimal(out, *ulp); });
+               [&](std::string& out) { return e.AppendShortest(out, *ulp); });
 }
 
 // x87 result minus the reference, in units in the last place: a count of
@@ -237,7 +237,7 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       OptionalText(value, [&](std::string& out) { return AppendHexFloat(out, v); });
       return;
     case Field::kUlp:
-      Ulp(value, v);
+      Ulp(value, e, v);
       return;
     case Field::kNextUp:
       OptionalNeighbour(value, e, NextUp(v));

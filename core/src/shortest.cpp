@@ -751,6 +751,27 @@ bool AppendShortestDecimal(std::string& out, StoredValue v) {
   return true;
 }
 
+bool ShortestDecimalTable::Append(std::string& out, StoredValue v) {
+  if (v.Format() != format_ || format_.Width() > kMaxBits) return AppendShortestDecimal(out, v);
+  if (entries_.empty()) entries_.resize(std::size_t{1} << format_.Width());
+  Entry& entry = entries_[static_cast<std::size_t>(v.Bits())];
+  if (entry.length == kNotYet) {
+    const std::size_t start = out.size();
+    const bool exists = AppendShortestDecimal(out, v);
+    const std::size_t length = out.size() - start;
+    if (!exists) {
+      entry.length = kNone;
+    } else if (length <= entry.text.size()) {  // longer ones: written each time
+      std::copy_n(out.data() + start, length, entry.text.data());
+      entry.length = static_cast<uint8_t>(length);
+    }
+    return exists;
+  }
+  if (entry.length == kNone) return false;
+  out.append(entry.text.data(), entry.length);
+  return true;
+}
+
 std::optional<std::string> ShortestDecimal(StoredValue v) {
   std::string text;
   if (!AppendShortestDecimal(text, v)) return std::nullopt;

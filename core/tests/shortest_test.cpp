@@ -185,6 +185,33 @@ TEST_P(EachFormat, AgreesNearShortDecimals) {
   }
 }
 
+// The table answers as the function does, both when it writes a text and
+// when it copies the one it kept; a value of another format passes through.
+TEST_P(EachFormat, TableAnswersAsTheFunction) {
+  const FloatFormat format = GetParam().format;
+  const FormatInfo info = Info(format);
+  ShortestDecimalTable table(format);
+  const bool every = info.bits <= 16;
+  const uint32_t count = every ? uint32_t{1} << info.bits : 1000;
+  for (int round = 0; round < 2; ++round) {
+    std::mt19937_64 rng(0x7AB1E);
+    for (uint32_t i = 0; i < count; ++i) {
+      const StoredValue v =
+          every ? StoredValue::FromBits(format, i) : RandomPattern(format, rng, i % 2 == 0);
+      std::string got = "|";
+      const std::optional<std::string> expected = ShortestDecimal(v);
+      const bool exists = table.Append(got, v);
+      ASSERT_EQ(exists ? std::optional(got) : std::nullopt,
+                expected ? std::optional("|" + *expected) : std::nullopt)
+          << HexView(v) << " round " << round;
+    }
+  }
+  std::string other;
+  ASSERT_TRUE(
+      table.Append(other, StoredValue::FromBits(FloatFormat::kBinary64, 0x3FB999999999999A)));
+  EXPECT_EQ(other, "0.1");
+}
+
 INSTANTIATE_TEST_SUITE_P(ShortestDecimal, EachFormat, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<FormatCase>& p) {
                            return std::string(p.param.name);

@@ -6,10 +6,12 @@
 // all formats.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "duvrel/decimal_input.h"
 #include "duvrel/float_format.h"
@@ -54,6 +56,29 @@ std::optional<std::string> HexFloat(StoredValue v);
 // writes millions): false, and out as it was, where the value has none.
 bool AppendExactDecimal(std::string& out, StoredValue v);
 bool AppendShortestDecimal(std::string& out, StoredValue v);
+
+// AppendShortestDecimal for the values of one format, each text kept once
+// written where the format has at most 16 bits: a long run of values meets
+// its 65,536 patterns (256 for the 8-bit formats) again and again, and a
+// kept text costs a copy. Wider formats, and values of another format, are
+// written each time. The table (24 bytes a pattern) is made at the first
+// value; its owner decides how long it lives.
+class ShortestDecimalTable {
+ public:
+  explicit ShortestDecimalTable(FloatFormat format) : format_(format) {}
+  bool Append(std::string& out, StoredValue v);
+
+ private:
+  struct Entry {
+    uint8_t length;  // kNotYet, kNone, or the text's length
+    std::array<char, 23> text;
+  };
+  static constexpr uint8_t kNotYet = 0;
+  static constexpr uint8_t kNone = 0xFF;
+  static constexpr int kMaxBits = 16;
+  FloatFormat format_;
+  std::vector<Entry> entries_;
+};
 bool AppendHexFloat(std::string& out, StoredValue v);
 
 // The neighbours in the same format, by value (IEEE nextUp and nextDown):
