@@ -7,8 +7,8 @@
 #include "decimal_text.h"
 #include "duvrel/binary_bits.h"
 #include "duvrel/environment.h"
-#include "duvrel/value_register.h"
 #include "duvrel/uint128.h"
+#include "duvrel/value_register.h"
 
 namespace duvrel {
 

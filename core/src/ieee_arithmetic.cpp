@@ -201,9 +201,8 @@ FpResult<StoredValue> IeeeConvert(StoredValue v, FloatFormat to) {
       const StoredValue nan = DefaultNaN(to);
       const StoredValue signed_nan =
           x.negative ? StoredValue::FromBits(to, nan.Bits() | Info(to).sign_mask) : nan;
-      return {signed_nan, x.kind == ValueClass::kSignallingNaN
-                              ? FpConditions(FpCondition::kInvalid)
-                              : FpConditions{}};
+      return {signed_nan, x.kind == ValueClass::kSignallingNaN ? FpConditions(FpCondition::kInvalid)
+                                                               : FpConditions{}};
     }
     case ValueClass::kInfinity:
       return {InfinityOf(to, x.negative), Info(to).top == TopExponent::kOneNaN

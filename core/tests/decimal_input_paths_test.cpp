@@ -16,10 +16,10 @@
 #include "duvrel/decimal_input.h"
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
+#include "duvrel/uint128.h"
 #include "hex_text.h"
 #include "normal_wide_arithmetic.h"
 #include "powers_of_ten.h"
-#include "duvrel/uint128.h"
 
 namespace duvrel {
 namespace {
