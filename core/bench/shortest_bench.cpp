@@ -70,6 +70,40 @@ BENCHMARK_CAPTURE(BM_ShortestDecimal, e4m3, FloatFormat::kE4M3);
 BENCHMARK_CAPTURE(BM_ShortestDecimal, e15m1, *FloatFormat::Custom(15, 1));
 
 // The big-integer path the fast ones replace, for scale.
+// Into a buffer kept from one value to the next, as the command-line program
+// writes them; the table keeps the texts of the 8- and 16-bit formats (after
+// the first round over the values, every one is a copy) and passes the wider
+// formats to AppendShortestDecimal.
+void BM_AppendShortestDecimal(benchmark::State& state, FloatFormat format) {
+  const std::vector<StoredValue> values = Values(format);
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    duvrel::AppendShortestDecimal(out, values[i++ % kValues]);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_AppendShortestDecimal, double, FloatFormat::kBinary64);
+BENCHMARK_CAPTURE(BM_AppendShortestDecimal, half, FloatFormat::kBinary16);
+
+void BM_ShortestDecimalTable(benchmark::State& state, FloatFormat format) {
+  const std::vector<StoredValue> values = Values(format);
+  duvrel::ShortestDecimalTable table(format);
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    table.Append(out, values[i++ % kValues]);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_ShortestDecimalTable, double, FloatFormat::kBinary64);
+BENCHMARK_CAPTURE(BM_ShortestDecimalTable, half, FloatFormat::kBinary16);
+BENCHMARK_CAPTURE(BM_ShortestDecimalTable, bfloat16, FloatFormat::kBfloat16);
+BENCHMARK_CAPTURE(BM_ShortestDecimalTable, e5m2, FloatFormat::kE5M2);
+BENCHMARK_CAPTURE(BM_ShortestDecimalTable, e4m3, FloatFormat::kE4M3);
+
 void BM_ShortestDecimalReference(benchmark::State& state, FloatFormat format) {
   const std::vector<StoredValue> values = Values(format);
   std::size_t i = 0;

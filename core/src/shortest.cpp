@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -311,17 +312,35 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+inline void WritePair(uint32_t x, char* out) {
+  std::memcpy(out, kDigitPairs + static_cast<std::size_t>(x) * 2, 2);
+}
+
 // Writes x's digits to end back to front, exactly `count` of them (with
-// leading zeros where x is shorter).
+// leading zeros where x is shorter); x < 10^count. Eight digits at a time
+// split off in 64 bits, then taken apart in 32-bit arithmetic, whose
+// divisions by constants cost a short multiplication each.
 void WriteDigits64(uint64_t x, char* end, int count) {
+  while (count >= 8) {
+    const auto eight = static_cast<uint32_t>(x % 100000000);
+    x /= 100000000;
+    const uint32_t high = eight / 10000;
+    const uint32_t low = eight % 10000;
+    end -= 8;
+    WritePair(high / 100, end);
+    WritePair(high % 100, end + 2);
+    WritePair(low / 100, end + 4);
+    WritePair(low % 100, end + 6);
+    count -= 8;
+  }
+  auto rest = static_cast<uint32_t>(x);
   while (count >= 2) {
-    const auto pair = static_cast<std::size_t>(x % 100) * 2;
-    x /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
+    end -= 2;
+    WritePair(rest % 100, end);
+    rest /= 100;
     count -= 2;
   }
-  if (count == 1) *--end = static_cast<char>('0' + x % 10);
+  if (count == 1) *--end = static_cast<char>('0' + rest);
 }
 
 // c's `count` decimal digits (count = DecimalLength(c)) at out.
@@ -391,7 +410,11 @@ char* WriteExponent(char* out, int64_t k) {
   *out++ = 'e';
   *out++ = k < 0 ? '-' : '+';
   const auto magnitude = static_cast<uint64_t>(k < 0 ? -k : k);
-  const int count = magnitude < 100 ? 2 : magnitude < 1000 ? 3 : magnitude < 10000 ? 4 : 5;
+  if (magnitude < 100) {  // nearly every double's and float's
+    WritePair(static_cast<uint32_t>(magnitude), out);
+    return out + 2;
+  }
+  const int count = magnitude < 1000 ? 3 : magnitude < 10000 ? 4 : 5;
   WriteDigits64(magnitude, out + count, count);
   return out + count;
 }
@@ -415,13 +438,11 @@ char* WriteDecimal(char* out, bool negative, Uint128 c, int k, Uint128 m, int e)
 
   if (negative) *out++ = '-';
   if (plain_length > scientific_length) {
-    char digits[40];
-    WriteDigits(c, digits, n);
-    *out++ = digits[0];
-    if (n > 1) {
-      *out++ = '.';
-      out = std::copy(digits + 1, digits + n, out);
-    }
+    // The digits one place on, then the first moved in front of the point.
+    WriteDigits(c, out + 1, n);
+    out[0] = out[1];
+    if (n > 1) out[1] = '.';
+    out += n > 1 ? n + 1 : 1;
     out = WriteExponent(out, exponent);
   } else if (k > 0) {
     out = WriteInteger(m, e, out);
@@ -435,12 +456,11 @@ char* WriteDecimal(char* out, bool negative, Uint128 c, int k, Uint128 m, int e)
   } else if (k == 0) {
     WriteDigits(c, out, n);
     out += n;
-  } else {
-    char digits[40];
-    WriteDigits(c, digits, n);
-    out = std::copy(digits, digits + point, out);
-    *out++ = '.';
-    out = std::copy(digits + point, digits + n, out);
+  } else {  // the point among the digits: those after it move one place on
+    WriteDigits(c, out, n);
+    std::memmove(out + point + 1, out + point, static_cast<std::size_t>(n - point));
+    out[point] = '.';
+    out += n + 1;
   }
   return out;
 }
