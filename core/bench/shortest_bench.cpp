@@ -84,7 +84,9 @@ void BM_AppendShortestDecimal(benchmark::State& state, FloatFormat format) {
     benchmark::DoNotOptimize(out.data());
   }
 }
+BENCHMARK_CAPTURE(BM_AppendShortestDecimal, float, FloatFormat::kBinary32);
 BENCHMARK_CAPTURE(BM_AppendShortestDecimal, double, FloatFormat::kBinary64);
+BENCHMARK_CAPTURE(BM_AppendShortestDecimal, extended, FloatFormat::kExtended);
 BENCHMARK_CAPTURE(BM_AppendShortestDecimal, half, FloatFormat::kBinary16);
 
 void BM_ShortestDecimalTable(benchmark::State& state, FloatFormat format) {

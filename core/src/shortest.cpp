@@ -343,7 +343,14 @@ void WriteDigits64(uint64_t x, char* end, int count) {
   if (count == 1) *--end = static_cast<char>('0' + rest);
 }
 
+int DecimalLength(uint64_t c) {
+  const uint64_t x = c | 1;
+  const int t = static_cast<int>(std::bit_width(x)) * 1233 >> 12;
+  return t + (x >= static_cast<uint64_t>(kPowersOfTen[static_cast<std::size_t>(t)]) ? 1 : 0);
+}
+
 // c's `count` decimal digits (count = DecimalLength(c)) at out.
+void WriteDigits(uint64_t c, char* out, int count) { WriteDigits64(c, out + count, count); }
 void WriteDigits(Uint128 c, char* out, int count) {
   constexpr uint64_t kTen19 = 10000000000000000000u;
   char* end = out + count;
@@ -410,11 +417,16 @@ char* WriteExponent(char* out, int64_t k) {
   *out++ = 'e';
   *out++ = k < 0 ? '-' : '+';
   const auto magnitude = static_cast<uint64_t>(k < 0 ? -k : k);
-  if (magnitude < 100) {  // nearly every double's and float's
+  if (magnitude < 100) {  // every float's; a double's within 10^-99 to 10^99
     WritePair(static_cast<uint32_t>(magnitude), out);
     return out + 2;
   }
-  const int count = magnitude < 1000 ? 3 : magnitude < 10000 ? 4 : 5;
+  if (magnitude < 1000) {
+    *out = static_cast<char>('0' + magnitude / 100);
+    WritePair(static_cast<uint32_t>(magnitude % 100), out + 1);
+    return out + 3;
+  }
+  const int count = magnitude < 10000 ? 4 : 5;
   WriteDigits64(magnitude, out + count, count);
   return out + count;
 }
@@ -424,7 +436,8 @@ char* WriteExponent(char* out, int64_t k) {
 // notations, positional on a tie, and a positional integer with all its
 // digits: the value itself (see ShortestDecimal in value_facts.cpp). The end
 // of the text, or nullptr for an integer beyond WriteInteger's reach.
-char* WriteDecimal(char* out, bool negative, Uint128 c, int k, Uint128 m, int e) {
+template <typename U>
+char* WriteDecimal(char* out, bool negative, U c, int k, Uint128 m, int e) {
   const int n = DecimalLength(c);
   const int point = n + k;
   const int exponent = point - 1;
@@ -498,8 +511,6 @@ struct Shortest {
   Uint128 c;  // the digits: c x 10^k
   int k;
 };
-
-int DecimalLength(uint64_t c) { return DecimalLength(Uint128{c}); }
 
 // c (not 0) without the decimal zeros that end it, and how many there were:
 // as many as both 2 and 5 divide c that often, the division by 10^zeros
@@ -738,8 +749,8 @@ void AppendByDragonbox(std::string& out, Bits bits, int fraction_bits, int bias)
   const Bits m = (bits & (integer_bit - 1)) | (biased != 0 ? integer_bit : 0);
   const int e = std::max(biased, 1) - bias - fraction_bits;
   char text[32];
-  const char* end =
-      detail::WriteDecimal(text, std::signbit(x), decimal.significand, decimal.exponent, m, e);
+  const char* end = detail::WriteDecimal(text, std::signbit(x), uint64_t{decimal.significand},
+                                         decimal.exponent, m, e);
   out.append(text, static_cast<std::size_t>(end - text));
 }
 #endif
