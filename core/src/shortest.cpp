@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -782,9 +784,18 @@ bool AppendShortestDecimal(std::string& out, StoredValue v) {
   return true;
 }
 
+void ShortestDecimalTable::Free::operator()(Entry* p) const { std::free(p); }
+
 bool ShortestDecimalTable::Append(std::string& out, StoredValue v) {
   if (v.Format() != format_ || format_.Width() > kMaxBits) return AppendShortestDecimal(out, v);
-  if (entries_.empty()) entries_.resize(std::size_t{1} << format_.Width());
+  if (!entries_) {
+    // calloc, not a vector: a large block comes zeroed from the system
+    // without being written, so a short run touches only the pages it uses.
+    // All zeros is every entry kNotYet (Entry is an implicit-lifetime type).
+    entries_.reset(
+        static_cast<Entry*>(std::calloc(std::size_t{1} << format_.Width(), sizeof(Entry))));
+    if (!entries_) throw std::bad_alloc();
+  }
   Entry& entry = entries_[static_cast<std::size_t>(v.Bits())];
   if (entry.length == kNotYet) {
     const std::size_t start = out.size();

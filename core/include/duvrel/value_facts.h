@@ -8,10 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "duvrel/decimal_input.h"
 #include "duvrel/float_format.h"
@@ -57,12 +57,16 @@ std::optional<std::string> HexFloat(StoredValue v);
 bool AppendExactDecimal(std::string& out, StoredValue v);
 bool AppendShortestDecimal(std::string& out, StoredValue v);
 
+bool AppendHexFloat(std::string& out, StoredValue v);
+
 // AppendShortestDecimal for the values of one format, each text kept once
-// written where the format has at most 16 bits: a long run of values meets
-// its 65,536 patterns (256 for the 8-bit formats) again and again, and a
-// kept text costs a copy. Wider formats, and values of another format, are
-// written each time. The table (24 bytes a pattern) is made at the first
-// value; its owner decides how long it lives.
+// written where the format has at most 19 bits (tf32): a long run of values
+// meets the format's patterns again and again (65,536 for the 16-bit
+// formats, 256 for the 8-bit ones), and a kept text costs a copy. Wider
+// formats, and values of another format, are written each time. The table,
+// 24 bytes a pattern, is taken at the first value as zeroed memory that the
+// system provides page by page as patterns come; its owner decides how long
+// it lives.
 class ShortestDecimalTable {
  public:
   explicit ShortestDecimalTable(FloatFormat format) : format_(format) {}
@@ -73,13 +77,15 @@ class ShortestDecimalTable {
     uint8_t length;  // kNotYet, kNone, or the text's length
     std::array<char, 23> text;
   };
+  struct Free {
+    void operator()(Entry* p) const;
+  };
   static constexpr uint8_t kNotYet = 0;
   static constexpr uint8_t kNone = 0xFF;
-  static constexpr int kMaxBits = 16;
+  static constexpr int kMaxBits = 19;
   FloatFormat format_;
-  std::vector<Entry> entries_;
+  std::unique_ptr<Entry[], Free> entries_;
 };
-bool AppendHexFloat(std::string& out, StoredValue v);
 
 // The neighbours in the same format, by value (IEEE nextUp and nextDown):
 // +0 and -0 -> the smallest subnormal / its negative; the largest finite ->
