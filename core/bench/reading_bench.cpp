@@ -184,6 +184,12 @@ BENCHMARK_CAPTURE(BM_RoundDecimalParsed, small_texts_half, Small, FloatFormat::k
 BENCHMARK_CAPTURE(BM_RoundDecimalParsed, small_texts_bfloat16, Small, FloatFormat::kBfloat16);
 BENCHMARK_CAPTURE(BM_RoundDecimalParsed, small_texts_e5m2, Small, FloatFormat::kE5M2);
 BENCHMARK_CAPTURE(BM_RoundDecimalParsed, small_texts_e4m3, Small, FloatFormat::kE4M3);
+BENCHMARK_CAPTURE(BM_ReadCorrectlyRoundedParsed, small_texts_double, Small, FloatFormat::kBinary64);
+BENCHMARK_CAPTURE(BM_ReadCorrectlyRoundedParsed, small_texts_half, Small, FloatFormat::kBinary16);
+BENCHMARK_CAPTURE(BM_ReadCorrectlyRoundedParsed, small_texts_bfloat16, Small,
+                  FloatFormat::kBfloat16);
+BENCHMARK_CAPTURE(BM_ReadCorrectlyRoundedParsed, small_texts_e5m2, Small, FloatFormat::kE5M2);
+BENCHMARK_CAPTURE(BM_ReadCorrectlyRoundedParsed, small_texts_e4m3, Small, FloatFormat::kE4M3);
 
 }  // namespace
 }  // namespace duvrel

@@ -9,6 +9,10 @@
 #include "duvrel/value_facts.h"
 #include "fast_reading_powers.h"
 
+#if DUVREL_HAVE_FAST_FLOAT
+#include <fast_float/fast_float.h>
+#endif
+
 namespace duvrel::fast_reading {
 
 namespace {
@@ -386,11 +390,183 @@ std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negativ
                     : RoundBracketIn<Uint128>(b, negative, format);
 }
 
+namespace {
+
+// The number as w x 10^q with w of at most 19 digits, which is what the
+// Eisel-Lemire step takes; nullopt for more significant digits. Zeros at
+// either end are not significant: "0012.500e3" is 125 x 10^2.
+struct SmallDecimal {
+  uint64_t w;
+  int64_t q;
+};
+
+std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n) {
+  std::string_view a = n.integer_digits;
+  std::string_view b = n.fraction_digits;
+  int64_t q = int64_t{n.exponent} - static_cast<int64_t>(b.size());
+  while (!b.empty() && b.back() == '0') {
+    b.remove_suffix(1);
+    ++q;
+  }
+  if (b.empty()) {
+    while (!a.empty() && a.back() == '0') {
+      a.remove_suffix(1);
+      ++q;
+    }
+  }
+  while (!a.empty() && a.front() == '0') a.remove_prefix(1);
+  if (a.empty()) {
+    while (!b.empty() && b.front() == '0') b.remove_prefix(1);
+  }
+  if (a.size() + b.size() > 19) return std::nullopt;
+  uint64_t w = 0;
+  for (const char c : a) w = w * 10 + static_cast<uint64_t>(c - '0');
+  for (const char c : b) w = w * 10 + static_cast<uint64_t>(c - '0');
+  return SmallDecimal{w, q};
+}
+
+#if DUVREL_HAVE_FAST_FLOAT
+template <typename F, typename Bits>
+std::optional<Bits> EiselLemire(const SmallDecimal& d, bool negative) {
+  using Binary = fast_float::binary_format<F>;
+  const fast_float::adjusted_mantissa am = fast_float::compute_float<Binary>(d.q, d.w);
+  if (am.power2 < 0) return std::nullopt;
+  Bits bits = static_cast<Bits>(am.mantissa) |
+              static_cast<Bits>(static_cast<Bits>(am.power2) << Binary::mantissa_explicit_bits());
+  if (negative) bits |= static_cast<Bits>(Bits{1} << (sizeof(Bits) * 8 - 1));
+  return bits;
+}
+#endif
+
+template <typename F, typename Bits>
+std::optional<Bits> EiselLemireOf([[maybe_unused]] const DecimalNumber& n) {
+#if DUVREL_HAVE_FAST_FLOAT
+  if (const std::optional<SmallDecimal> d = SmallDecimalOf(n)) {
+    return EiselLemire<F, Bits>(*d, n.negative);
+  }
+#endif
+  return std::nullopt;
+}
+
+// Whether w x 10^q is exactly M x 2^e (M < 2^53, its reading as a double):
+// w x 5^q against M x 2^(e - q), or w against M x 5^-q x 2^(e - q), in
+// 128 bits, multiplications instead of a division. Past 5^22 (q > 0) or
+// 5^27 (q < 0) the odd parts cannot match: 5^23 > 2^53, 5^28 > 2^64.
+bool IsExactly(const SmallDecimal& d, uint64_t m, int e) {
+  Uint128 left = d.w;  // w x 5^q where q >= 0
+  Uint128 right = m;   // M x 5^-q where q < 0
+  if (d.q > 22 || d.q < -27) return false;
+  if (d.q >= 0) {
+    left *= kPowersOfFive[static_cast<std::size_t>(d.q)];
+  } else {
+    right *= kPowersOfFive[static_cast<std::size_t>(-d.q)];
+  }
+  // left = right x 2^shift, both below 2^117: the side with the factor of
+  // two must end in that many zeros, and the rest be the other side.
+  const int64_t shift = int64_t{e} - d.q;
+  const auto matches = [](Uint128 larger, Uint128 other, int64_t bits) {
+    return bits < 128 && (larger & ((Uint128{1} << bits) - 1)) == 0 && larger >> bits == other;
+  };
+  return shift >= 0 ? matches(left, right, shift) : matches(right, left, -shift);
+}
+
+}  // namespace
+
+std::optional<uint64_t> EiselLemire64(const DecimalNumber& number) {
+  return EiselLemireOf<double, uint64_t>(number);
+}
+std::optional<uint32_t> EiselLemire32(const DecimalNumber& number) {
+  return EiselLemireOf<float, uint32_t>(number);
+}
+
+std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& number,
+                                                        FloatFormat format) {
+  const int m = format.FractionBits();
+  const int exponent_bits = format.ExponentBits();
+  if (format.ExplicitIntegerBit() || exponent_bits > 11 || m > 50) return std::nullopt;
+  const std::optional<SmallDecimal> d = SmallDecimalOf(number);
+  if (!d) return std::nullopt;
+#if DUVREL_HAVE_FAST_FLOAT
+  const std::optional<uint64_t> read = EiselLemire<double, uint64_t>(*d, number.negative);
+#else
+  const std::optional<uint64_t> read;
+#endif
+  if (!read) return std::nullopt;
+  const uint64_t magnitude = *read & ~(uint64_t{1} << 63);
+  // At most 1 + 11 + 50 bits: the pattern fits one word.
+  const uint64_t sign = uint64_t{number.negative ? 1u : 0u} << (exponent_bits + m);
+  if (magnitude == 0) {
+    if (d->w != 0) return std::nullopt;  // below the doubles: left to the exact path
+    return FpResult<StoredValue>{StoredValue::FromBits(format, sign), {}};
+  }
+  const auto biased = static_cast<int>(magnitude >> 52);
+  if (biased == 0x7FF) return std::nullopt;  // beyond the doubles: likewise
+
+  // The double as M x 2^e, and the format's spacing 2^quantum where it lies.
+  const uint64_t fraction = magnitude & ((uint64_t{1} << 52) - 1);
+  const uint64_t significand = biased == 0 ? fraction : fraction | uint64_t{1} << 52;
+  const int e = std::max(biased, 1) - 1075;
+  const int binade = e + static_cast<int>(std::bit_width(significand)) - 1;
+  const int min_exponent = 1 - format.Bias();
+  int quantum = std::max(binade, min_exponent) - m;
+  const int below = quantum - e;  // M's bits below the spacing
+  uint64_t q = significand;
+  bool rounded = false;  // the double is not the format's value
+  if (below > 53) {
+    q = 0;  // under half the spacing: rounds to zero
+    rounded = true;
+  } else if (below > 0) {
+    const uint64_t rest = significand & ((uint64_t{1} << below) - 1);
+    const uint64_t half = uint64_t{1} << (below - 1);
+    if (rest == half) return std::nullopt;  // a midpoint of the format
+    q = (significand >> below) + (rest > half ? 1 : 0);
+    rounded = rest != 0;
+  } else {
+    q = significand << -below;
+  }
+  if (q >> (m + 1) != 0) {  // rounded up into the next binade
+    q >>= 1;
+    ++quantum;
+  }
+  const bool normal = q >> m != 0;
+  const int field = normal ? quantum + m + format.Bias() : 0;
+  const uint64_t fraction_mask = (uint64_t{1} << m) - 1;
+  // Past the largest finite value: the infinity, or E4M3's NaN (its top
+  // binade holds values but for the all-ones pattern).
+  const int top = (1 << exponent_bits) - 1;
+  const bool one_nan = format.Top() == TopExponent::kOneNaN;
+  if (one_nan ? field > top || (field == top && (q & fraction_mask) == fraction_mask)
+              : field >= top) {
+    return FpResult<StoredValue>{
+        StoredValue::FromBits(
+            format, sign | static_cast<uint64_t>(top) << m | (one_nan ? fraction_mask : 0)),
+        FpCondition::kOverflow | FpCondition::kInexact};
+  }
+  const uint64_t bits = sign | static_cast<uint64_t>(field) << m | (q & fraction_mask);
+  const StoredValue value = StoredValue::FromBits(format, bits);
+
+  // The bound of tininess, 2^min_exponent (1 - 2^-(m + 2)), as a double's
+  // bits: in the binade below the smallest normal, or a double's denormal
+  // for the formats with binary64's exponent range.
+  const uint64_t tiny_bound =
+      min_exponent - 1 >= -1022 ? static_cast<uint64_t>(min_exponent - 1 + 1023) << 52 |
+                                      (((uint64_t{1} << 52) - 1) & ~((uint64_t{1} << (51 - m)) - 1))
+                                : (uint64_t{1} << 52) - (uint64_t{1} << (50 - m));
+  if (magnitude == tiny_bound) return std::nullopt;
+  if (!rounded && IsExactly(*d, significand, e)) return FpResult<StoredValue>{value, {}};
+  FpConditions conditions = FpCondition::kInexact;
+  if (magnitude < tiny_bound) conditions |= FpCondition::kUnderflow;
+  return FpResult<StoredValue>{value, conditions};
+}
+
 }  // namespace duvrel::fast_reading
 
 namespace duvrel::decimal_reading {
 
 std::optional<FpResult<StoredValue>> RoundQuickly(const DecimalNumber& number, FloatFormat format) {
+  if (std::optional<FpResult<StoredValue>> r = fast_reading::RoundThroughDouble(number, format)) {
+    return r;
+  }
   const std::optional<fast_reading::Bracket> b =
       fast_reading::BracketOf(number, format.FractionBits() + 1);
   if (!b) return std::nullopt;

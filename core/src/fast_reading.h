@@ -40,4 +40,25 @@ std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision);
 std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negative,
                                                   FloatFormat format);
 
+// The number correctly rounded to binary64 and binary32 by fast_float's
+// Eisel-Lemire step (the heart of its and libstdc++'s from_chars) on the
+// digits already parsed: the bits, or nullopt for more than 19 significant
+// digits, for the rare products that cannot decide, and where fast_float is
+// not built in. Beyond the range: zero or the infinity.
+std::optional<uint64_t> EiselLemire64(const DecimalNumber& number);
+std::optional<uint32_t> EiselLemire32(const DecimalNumber& number);
+
+// The reading of a format whose values, the midpoints between them and the
+// bound of tininess are all doubles (an implicit integer bit, at most 11
+// exponent and 50 fraction bits: half, bfloat16, tf32, the 8-bit formats,
+// binary32): the double read by EiselLemire64, rounded once more to the
+// format. Rounding to a double never moves a number across a double, so the
+// second rounding lands where one rounding would unless the double is one
+// of those boundaries; there, where EiselLemire64 has no answer and beyond
+// the doubles' range, nullopt. The conditions are the number's own: inexact
+// unless the number is that double exactly and the format holds it; tiny
+// below the bound of tininess, which the double is on the same side of.
+std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& number,
+                                                        FloatFormat format);
+
 }  // namespace duvrel::fast_reading

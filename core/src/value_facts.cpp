@@ -11,11 +11,8 @@
 #include "decimal_reading_paths.h"
 #include "duvrel/errors.h"
 #include "duvrel/uint128.h"
+#include "fast_reading.h"
 #include "shortest.h"
-
-#if DUVREL_HAVE_FAST_FLOAT
-#include <fast_float/fast_float.h>
-#endif
 
 namespace duvrel {
 
@@ -754,80 +751,27 @@ std::optional<F> ByFromChars(const DecimalNumber& n) {
   return x;
 }
 
-#if DUVREL_HAVE_FAST_FLOAT
-// The number as w x 10^q with w of at most 19 digits, which is what the
-// Eisel-Lemire step below takes; nullopt for more significant digits.
-// Zeros at either end are not significant: "0012.500e3" is 125 x 10^2.
-struct SmallDecimal {
-  uint64_t w;
-  int64_t q;
-};
-
-std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n) {
-  std::string_view a = n.integer_digits;
-  std::string_view b = n.fraction_digits;
-  int64_t q = int64_t{n.exponent} - static_cast<int64_t>(b.size());
-  while (!b.empty() && b.back() == '0') {
-    b.remove_suffix(1);
-    ++q;
-  }
-  if (b.empty()) {
-    while (!a.empty() && a.back() == '0') {
-      a.remove_suffix(1);
-      ++q;
-    }
-  }
-  while (!a.empty() && a.front() == '0') a.remove_prefix(1);
-  if (a.empty()) {
-    while (!b.empty() && b.front() == '0') b.remove_prefix(1);
-  }
-  if (a.size() + b.size() > 19) return std::nullopt;
-  uint64_t w = 0;
-  for (const char c : a) w = w * 10 + static_cast<uint64_t>(c - '0');
-  for (const char c : b) w = w * 10 + static_cast<uint64_t>(c - '0');
-  return SmallDecimal{w, q};
-}
-
-// fast_float's Eisel-Lemire step, the heart of its (and libstdc++'s)
-// from_chars, taken without the text: the bits of w x 10^q correctly rounded
-// to F, or nullopt in the rare case where the 128-bit product cannot decide
-// and from_chars would compare digits. Ranges end in zero or infinity, as
-// rounding to nearest ends them.
-template <typename F, typename Bits>
-std::optional<Bits> ByEiselLemire(const DecimalNumber& n) {
-  const std::optional<SmallDecimal> d = SmallDecimalOf(n);
-  if (!d) return std::nullopt;
-  using Binary = fast_float::binary_format<F>;
-  const fast_float::adjusted_mantissa am = fast_float::compute_float<Binary>(d->q, d->w);
-  if (am.power2 < 0) return std::nullopt;
-  Bits bits = static_cast<Bits>(am.mantissa) |
-              static_cast<Bits>(static_cast<Bits>(am.power2) << Binary::mantissa_explicit_bits());
-  if (n.negative) bits |= static_cast<Bits>(Bits{1} << (sizeof(Bits) * 8 - 1));
-  return bits;
-}
-#endif
-
 }  // namespace
 
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
   if (format.HasLayoutOf(FloatFormat::kBinary64)) {
-#if DUVREL_HAVE_FAST_FLOAT
-    if (const std::optional<uint64_t> bits = ByEiselLemire<double, uint64_t>(number)) {
+    if (const std::optional<uint64_t> bits = fast_reading::EiselLemire64(number)) {
       return StoredValue::FromBits(format, *bits);
     }
-#endif
     if (const std::optional<double> d = ByFromChars<double>(number)) {
       return StoredValue::FromBits(format, std::bit_cast<uint64_t>(*d));
     }
   } else if (format.HasLayoutOf(FloatFormat::kBinary32)) {
-#if DUVREL_HAVE_FAST_FLOAT
-    if (const std::optional<uint32_t> bits = ByEiselLemire<float, uint32_t>(number)) {
+    if (const std::optional<uint32_t> bits = fast_reading::EiselLemire32(number)) {
       return StoredValue::FromBits(format, *bits);
     }
-#endif
     if (const std::optional<float> x = ByFromChars<float>(number)) {
       return StoredValue::FromBits(format, std::bit_cast<uint32_t>(*x));
     }
+  }
+  if (const std::optional<FpResult<StoredValue>> r =
+          fast_reading::RoundThroughDouble(number, format)) {
+    return r->value;
   }
   return RoundDecimal(number, format).value;
 }

@@ -409,9 +409,20 @@ TEST_P(Ends, ReadLikeTheExactPathAndAsDerived) {
     const ExactDigits d = DigitsOf(row.m, row.e);
     std::vector<std::pair<std::string, int64_t>> texts = {{d.digits, d.exponent}};
     AddNeighbours(texts, d, 5);  // above, then below
-    const Uint128 ordinals[] = {row.at, row.above, row.below};
-    const FpConditions conditions[] = {row.at_c, row.above_c, row.below_c};
-    for (std::size_t i = 0; i < 3; ++i) {
+    std::vector<Uint128> ordinals = {row.at, row.above, row.below};
+    std::vector<FpConditions> conditions = {row.at_c, row.above_c, row.below_c};
+    // And 17 digits on either side, which a double reads as the boundary
+    // itself where the format's boundaries are doubles (and which are still
+    // a hair off for the format).
+    if (p <= 51 && d.digits.size() > 17) {
+      const uint64_t cut = std::stoull(d.digits.substr(0, 17));
+      const int64_t exponent = d.exponent + static_cast<int64_t>(d.digits.size()) - 17;
+      texts.push_back({std::to_string(cut + 1), exponent});
+      texts.push_back({std::to_string(cut), exponent});
+      ordinals.insert(ordinals.end(), {row.above, row.below});
+      conditions.insert(conditions.end(), {row.above_c, row.below_c});
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
       for (const bool negative : {false, true}) {
         const std::string text = TextOf(negative, texts[i].first, texts[i].second, 0);
         const DecimalNumber number = *ParseDecimalText(text);
@@ -425,8 +436,7 @@ TEST_P(Ends, ReadLikeTheExactPathAndAsDerived) {
         const std::string expected =
             Describe({StoredValue::FromBits(format, sign | bits), conditions[i]});
         EXPECT_EQ(Describe(RoundDecimal(number, format)), expected)
-            << row.name << " "
-            << "at/above/below"[0] << i << ": " << text.substr(0, 60);
+            << row.name << " " << i << ": " << text.substr(0, 60);
         EXPECT_EQ(Describe(decimal_reading::RoundExactly(number, format)), expected)
             << row.name << " " << i << ": " << text.substr(0, 60);
       }
@@ -466,6 +476,10 @@ TEST(QuickReading, PublishedHardCases) {
       {d, "2.4703282292062328e-324", "00000000000000000000000000000001 inexact underflow"},
       {d, "0.1", "00000000000000003FB999999999999A inexact"},
       {d, "0.5", "00000000000000003FE0000000000000"},
+      // Beyond the doubles' range, which the narrower formats read through.
+      {FloatFormat::kBinary16, "1e-400", "00000000000000000000000000000000 inexact underflow"},
+      {f, "-1e-400", "00000000000000000000000080000000 inexact underflow"},
+      {FloatFormat::kBinary16, "-1e400", "0000000000000000000000000000FC00 inexact overflow"},
       {d, "1.448997445238699", "00000000000000003FF72F17F1F49AAD inexact"},
       {d, "3.518437208883201171875e13", "000000000000000042C0000000000002 inexact"},
       {d, "62.5364939768271845828", "0000000000000000404F44ABD5AA7CA4 inexact"},
