@@ -69,43 +69,34 @@ BENCHMARK_CAPTURE(BM_ShortestDecimal, e5m2, FloatFormat::kE5M2);
 BENCHMARK_CAPTURE(BM_ShortestDecimal, e4m3, FloatFormat::kE4M3);
 BENCHMARK_CAPTURE(BM_ShortestDecimal, e15m1, *FloatFormat::Custom(15, 1));
 
-// The big-integer path the fast ones replace, for scale.
 // Into a buffer kept from one value to the next, as the command-line program
-// writes them; the table keeps the texts of the 8- and 16-bit formats (after
-// the first round over the values, every one is a copy) and passes the wider
-// formats to AppendShortestDecimal.
-void BM_AppendShortestDecimal(benchmark::State& state, FloatFormat format) {
+// writes them: by AppendShortestDecimal, or (`table`) through a
+// ShortestDecimalTable, which keeps the texts of the narrow formats (after
+// the first round over the values, every one is a copy) and passes double's
+// to AppendShortestDecimal.
+void BM_AppendShortest(benchmark::State& state, FloatFormat format, bool table) {
   const std::vector<StoredValue> values = Values(format);
+  duvrel::ShortestDecimalTable texts(format);
   std::string out;
   std::size_t i = 0;
   for (auto _ : state) {
     out.clear();
-    duvrel::AppendShortestDecimal(out, values[i++ % kValues]);
+    const StoredValue v = values[i++ % kValues];
+    table ? texts.Append(out, v) : duvrel::AppendShortestDecimal(out, v);
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK_CAPTURE(BM_AppendShortestDecimal, float, FloatFormat::kBinary32);
-BENCHMARK_CAPTURE(BM_AppendShortestDecimal, double, FloatFormat::kBinary64);
-BENCHMARK_CAPTURE(BM_AppendShortestDecimal, extended, FloatFormat::kExtended);
-BENCHMARK_CAPTURE(BM_AppendShortestDecimal, half, FloatFormat::kBinary16);
+BENCHMARK_CAPTURE(BM_AppendShortest, float, FloatFormat::kBinary32, false);
+BENCHMARK_CAPTURE(BM_AppendShortest, double, FloatFormat::kBinary64, false);
+BENCHMARK_CAPTURE(BM_AppendShortest, extended, FloatFormat::kExtended, false);
+BENCHMARK_CAPTURE(BM_AppendShortest, half, FloatFormat::kBinary16, false);
+BENCHMARK_CAPTURE(BM_AppendShortest, table_double, FloatFormat::kBinary64, true);
+BENCHMARK_CAPTURE(BM_AppendShortest, table_half, FloatFormat::kBinary16, true);
+BENCHMARK_CAPTURE(BM_AppendShortest, table_bfloat16, FloatFormat::kBfloat16, true);
+BENCHMARK_CAPTURE(BM_AppendShortest, table_e5m2, FloatFormat::kE5M2, true);
+BENCHMARK_CAPTURE(BM_AppendShortest, table_e4m3, FloatFormat::kE4M3, true);
 
-void BM_ShortestDecimalTable(benchmark::State& state, FloatFormat format) {
-  const std::vector<StoredValue> values = Values(format);
-  duvrel::ShortestDecimalTable table(format);
-  std::string out;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    out.clear();
-    table.Append(out, values[i++ % kValues]);
-    benchmark::DoNotOptimize(out.data());
-  }
-}
-BENCHMARK_CAPTURE(BM_ShortestDecimalTable, double, FloatFormat::kBinary64);
-BENCHMARK_CAPTURE(BM_ShortestDecimalTable, half, FloatFormat::kBinary16);
-BENCHMARK_CAPTURE(BM_ShortestDecimalTable, bfloat16, FloatFormat::kBfloat16);
-BENCHMARK_CAPTURE(BM_ShortestDecimalTable, e5m2, FloatFormat::kE5M2);
-BENCHMARK_CAPTURE(BM_ShortestDecimalTable, e4m3, FloatFormat::kE4M3);
-
+// The big-integer path the fast ones replace, for scale.
 void BM_ShortestDecimalReference(benchmark::State& state, FloatFormat format) {
   const std::vector<StoredValue> values = Values(format);
   std::size_t i = 0;
