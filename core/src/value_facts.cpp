@@ -769,10 +769,6 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
       return StoredValue::FromBits(format, std::bit_cast<uint32_t>(*x));
     }
   }
-  if (const std::optional<FpResult<StoredValue>> r =
-          fast_reading::RoundThroughDouble(number, format)) {
-    return r->value;
-  }
   return RoundDecimal(number, format).value;
 }
 

@@ -56,7 +56,6 @@ std::optional<std::string> HexFloat(StoredValue v);
 // writes millions): false, and out as it was, where the value has none.
 bool AppendExactDecimal(std::string& out, StoredValue v);
 bool AppendShortestDecimal(std::string& out, StoredValue v);
-
 bool AppendHexFloat(std::string& out, StoredValue v);
 
 // AppendShortestDecimal for the values of one format, each text kept once
