@@ -628,6 +628,46 @@ std::optional<Shortest> SearchGrids(const Scaled& lo_scaled, const Scaled& mid_s
   return Shortest{nearest[best].c, nearest[best].k};
 }
 
+// The choice among the multiples of 10^k in the interval, where
+// 10^k <= width < 10^(k + 1) (lo, mid and hi scaled by 10^-k), as Schubfach
+// makes it: the interval holds at least one multiple of 10^k and at most one
+// of 10^(k + 1). That one, where there is one, has the fewest digits (a
+// multiple of 10^k with as few would be a single digit times 10^k beside
+// 10^(k + 1), which needs a value below 19 widths: a significand below 19),
+// and every coarser grid holds it or nothing. Otherwise the nearer of the
+// two multiples of 10^k around the value, ties to even; neither ends in a
+// zero. nullopt for a value whose significand is too small for that.
+std::optional<Shortest> ChooseOnTwoGrids(const Scaled& lo, const Scaled& mid, const Scaled& hi,
+                                         int k, bool edges_included) {
+  const auto at_or_above_low = [&](Uint128 x) {
+    return x > lo.integer || (x == lo.integer && lo.exact && edges_included);
+  };
+  const auto at_or_below_high = [&](Uint128 x) {
+    return x < hi.integer || (x == hi.integer && (edges_included || !hi.exact));
+  };
+  const auto [tens, digit] = DivideByTen(mid.integer);
+  const Uint128 below = mid.integer - static_cast<unsigned>(digit);  // on the grid 10^(k + 1)
+  const bool below_in = at_or_above_low(below);
+  if (below_in || at_or_below_high(below + 10)) {
+    const Uint128 c = tens + (below_in ? 0 : 1);
+    if (c >> 64 == 0) {
+      const auto [digits, zeros] = StripDecimalZeros(static_cast<uint64_t>(c));
+      return Shortest{digits, k + 1 + zeros};
+    }
+    const auto [digits, zeros] = StripDecimalZeros(c);
+    return Shortest{digits, k + 1 + zeros};
+  }
+  const Uint128 s = mid.integer;
+  const bool low_in = at_or_above_low(s);
+  const bool high_in = at_or_below_high(s + 1);
+  if (low_in && high_in) {
+    const bool up = mid.fraction_vs_half > 0 || (mid.fraction_vs_half == 0 && s % 2 == 1);
+    return Shortest{up ? s + 1 : s, k};
+  }
+  if (low_in || high_in) return Shortest{high_in ? s + 1 : s, k};
+  return std::nullopt;  // not reached: the interval holds a multiple of 10^k
+}
+
 }  // namespace
 
 // The value's interval and the search over the grids 10^k follow the exact
@@ -689,7 +729,11 @@ char* WriteShortestFast(StoredValue v, char* out) {
   const bool edges_included = m % 2 == 0;
 
   // The interval is 2 or 3 units wide, at least 2^(1 + unit) >= 10^(b + 1).
-  const int b = static_cast<int>(big::FloorLog10Pow2(1 + unit)) - 1;
+  // Two units wide, and with a significand of at least 32 bits, as the wider
+  // formats' values have, two grids decide (ChooseOnTwoGrids) from 10^(b + 1),
+  // the interval's own order of magnitude.
+  const bool two_grids = !closer_below && m >> 32 != 0;
+  const int b = static_cast<int>(big::FloorLog10Pow2(1 + unit)) - (two_grids ? 0 : 1);
   if (b > kMaxFive || -b > kMaxFive) return nullptr;
   const Approximation five = PowerOfFive(-b);
   const Product value_product = Multiply(value, five);
@@ -704,9 +748,13 @@ char* WriteShortestFast(StoredValue v, char* out) {
   if (!lo || !mid || !hi) return nullptr;
 
   const std::optional<Shortest> shortest =
-      hi->integer < kPowersOfTen[18] ? SearchGrids<uint64_t>(*lo, *mid, *hi, b, edges_included)
-                                     : SearchGrids<Uint128>(*lo, *mid, *hi, b, edges_included);
+      two_grids                        ? ChooseOnTwoGrids(*lo, *mid, *hi, b, edges_included)
+      : hi->integer < kPowersOfTen[18] ? SearchGrids<uint64_t>(*lo, *mid, *hi, b, edges_included)
+                                       : SearchGrids<Uint128>(*lo, *mid, *hi, b, edges_included);
   if (!shortest) return nullptr;
+  if (shortest->c >> 64 == 0) {
+    return WriteDecimal(out, negative, static_cast<uint64_t>(shortest->c), shortest->k, m, e);
+  }
   return WriteDecimal(out, negative, shortest->c, shortest->k, m, e);
 }
 
