@@ -390,16 +390,6 @@ std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negativ
                     : RoundBracketIn<Uint128>(b, negative, format);
 }
 
-namespace {
-
-// The number as w x 10^q with w of at most 19 digits, which is what the
-// Eisel-Lemire step takes; nullopt for more significant digits. Zeros at
-// either end are not significant: "0012.500e3" is 125 x 10^2.
-struct SmallDecimal {
-  uint64_t w;
-  int64_t q;
-};
-
 std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n) {
   std::string_view a = n.integer_digits;
   std::string_view b = n.fraction_digits;
@@ -424,6 +414,8 @@ std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n) {
   for (const char c : b) w = w * 10 + static_cast<uint64_t>(c - '0');
   return SmallDecimal{w, q};
 }
+
+namespace {
 
 #if DUVREL_HAVE_FAST_FLOAT
 template <typename F, typename Bits>

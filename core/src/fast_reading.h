@@ -40,6 +40,16 @@ std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision);
 std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negative,
                                                   FloatFormat format);
 
+// The number as w x 10^q with w of at most 19 digits, which is what the
+// Eisel-Lemire step takes; nullopt for more significant digits. Zeros at
+// either end are not significant: "0012.500e3" is 125 x 10^2, and zero is
+// {0, q}.
+struct SmallDecimal {
+  uint64_t w;
+  int64_t q;
+};
+std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n);
+
 // The number correctly rounded to binary64 and binary32 by fast_float's
 // Eisel-Lemire step (the heart of its and libstdc++'s from_chars) on the
 // digits already parsed: the bits, or nullopt for more than 19 significant

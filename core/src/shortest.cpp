@@ -18,6 +18,7 @@
 #include "duvrel/float_format.h"
 #include "duvrel/uint128.h"
 #include "duvrel/value_facts.h"
+#include "fast_reading.h"
 
 #if DUVREL_HAVE_DRAGONBOX
 #include <dragonbox/dragonbox.h>
@@ -668,6 +669,62 @@ std::optional<Shortest> ChooseOnTwoGrids(const Scaled& lo, const Scaled& mid, co
   return std::nullopt;  // not reached: the interval holds a multiple of 10^k
 }
 
+// A stored value taken apart as the writers need it: its sign, and what it
+// is, with a finite value's canonical form m x 2^e (m = 0 for the zeros; an
+// 80-bit unnormal moves its leading bit up to the integer bit's place as far
+// as the exponent allows). The fields are read here from the format's
+// description (the same reading as Fields and Classify, without the rest of
+// FormatInfo).
+struct Unpacked {
+  enum class Kind { kFinite, kInfinity, kNaN, kNoValue };
+  Kind kind;
+  bool negative;
+  Uint128 m;
+  int e;
+  Uint128 integer_bit;  // the place of a normal m's leading bit
+  int lowest_exponent;  // of the last place of the denormals and the lowest binade
+};
+
+Unpacked Unpack(StoredValue v) {
+  const FloatFormat format = v.Format();
+  const int fraction_bits = format.FractionBits();
+  const int exponent_bits = format.ExponentBits();
+  const bool explicit_integer_bit = format.ExplicitIntegerBit();
+  const int exponent_shift = fraction_bits + (explicit_integer_bit ? 1 : 0);
+  const Uint128 bits = v.Bits();
+  const Uint128 integer_bit = Uint128{1} << fraction_bits;
+  const Uint128 fraction = bits & (integer_bit - 1);
+  const auto max_exponent = static_cast<uint32_t>((uint32_t{1} << exponent_bits) - 1);
+  const auto biased = static_cast<uint32_t>(bits >> exponent_shift) & max_exponent;
+  const bool negative = (bits >> (exponent_shift + exponent_bits) & 1) != 0;
+  const bool has_integer_bit =
+      explicit_integer_bit ? (bits >> fraction_bits & 1) != 0 : biased != 0;
+  const int bias = format.Bias();
+  const int lowest_exponent = 1 - bias - fraction_bits;
+  Unpacked u{Unpacked::Kind::kFinite, negative, 0, 0, integer_bit, lowest_exponent};
+  if (biased == max_exponent) {
+    if (format.Top() == TopExponent::kInfinitiesAndNaNs) {
+      // An 80-bit pseudo-infinity or pseudo-NaN has no value.
+      u.kind = !has_integer_bit ? Unpacked::Kind::kNoValue
+               : fraction == 0  ? Unpacked::Kind::kInfinity
+                                : Unpacked::Kind::kNaN;
+      return u;
+    }
+    if (fraction == integer_bit - 1) {  // E4M3's one NaN
+      u.kind = Unpacked::Kind::kNaN;
+      return u;
+    }
+  }
+  const Uint128 significand = fraction | (has_integer_bit ? integer_bit : 0);
+  if (significand == 0) return u;
+  const int stored_exponent = std::max<int>(static_cast<int>(biased), 1) - bias - fraction_bits;
+  const int shift =
+      std::min(fraction_bits + 1 - big::BitWidth(significand), stored_exponent - lowest_exponent);
+  u.m = significand << shift;
+  u.e = stored_exponent - shift;
+  return u;
+}
+
 }  // namespace
 
 // The value's interval and the search over the grids 10^k follow the exact
@@ -682,41 +739,23 @@ char* WriteShortestFast(StoredValue v, char* out) {
   const auto put = [out](std::string_view text) {
     return std::copy(text.begin(), text.end(), out);
   };
-  // The fields, read here from the format's description (the same reading
-  // as Fields and Classify, without the rest of FormatInfo).
-  const FloatFormat format = v.Format();
-  const int fraction_bits = format.FractionBits();
-  const int exponent_bits = format.ExponentBits();
-  const bool explicit_integer_bit = format.ExplicitIntegerBit();
-  const int exponent_shift = fraction_bits + (explicit_integer_bit ? 1 : 0);
-  const Uint128 bits = v.Bits();
-  const Uint128 integer_bit = Uint128{1} << fraction_bits;
-  const Uint128 fraction = bits & (integer_bit - 1);
-  const auto max_exponent = static_cast<uint32_t>((uint32_t{1} << exponent_bits) - 1);
-  const auto biased = static_cast<uint32_t>(bits >> exponent_shift) & max_exponent;
-  const bool negative = (bits >> (exponent_shift + exponent_bits) & 1) != 0;
-  const bool has_integer_bit =
-      explicit_integer_bit ? (bits >> fraction_bits & 1) != 0 : biased != 0;
-  if (biased == max_exponent) {
-    if (format.Top() == TopExponent::kInfinitiesAndNaNs) {
-      if (!has_integer_bit) return nullptr;  // an 80-bit pseudo-infinity or pseudo-NaN
-      if (fraction == 0) return put(negative ? "-inf" : "inf");
-      return put(negative ? "-nan" : "nan");
-    }
-    if (fraction == integer_bit - 1) return put(negative ? "-nan" : "nan");  // E4M3's one NaN
+  const Unpacked u = Unpack(v);
+  switch (u.kind) {
+    case Unpacked::Kind::kNoValue:
+      return nullptr;
+    case Unpacked::Kind::kInfinity:
+      return put(u.negative ? "-inf" : "inf");
+    case Unpacked::Kind::kNaN:
+      return put(u.negative ? "-nan" : "nan");
+    case Unpacked::Kind::kFinite:
+      break;
   }
-  const Uint128 significand = fraction | (has_integer_bit ? integer_bit : 0);
-  if (significand == 0) return put(negative ? "-0" : "0");
-  const int bias = format.Bias();
-  const int stored_exponent = std::max<int>(static_cast<int>(biased), 1) - bias - fraction_bits;
-
-  // The canonical value m x 2^e: an 80-bit unnormal moves its leading bit up
-  // to the integer bit's place as far as the exponent allows.
-  const int lowest_exponent = 1 - bias - fraction_bits;
-  const int shift =
-      std::min(fraction_bits + 1 - big::BitWidth(significand), stored_exponent - lowest_exponent);
-  const Uint128 m = significand << shift;
-  const int e = stored_exponent - shift;
+  const bool negative = u.negative;
+  if (u.m == 0) return put(negative ? "-0" : "0");
+  const Uint128 m = u.m;
+  const int e = u.e;
+  const Uint128 integer_bit = u.integer_bit;
+  const int lowest_exponent = u.lowest_exponent;
 
   // The value and the midpoints towards its neighbours as integers times
   // 2^unit; at the bottom of a binade (not the lowest) the lower neighbour
@@ -756,6 +795,30 @@ char* WriteShortestFast(StoredValue v, char* out) {
     return WriteDecimal(out, negative, static_cast<uint64_t>(shortest->c), shortest->k, m, e);
   }
   return WriteDecimal(out, negative, shortest->c, shortest->k, m, e);
+}
+
+// A number read into v (correctly rounded) lies in v's interval, the reals
+// that read back to v. When the number has n significant digits, c x 10^k,
+// and the interval is narrower than 10^(k - 1), no other number of n digits
+// or fewer lies in it: near c x 10^k >= 10^(n + k - 1) those are multiples of
+// 10^(k - 1), and the interval holds one at most. The number's own digits
+// are then the fewest, and alone. The interval is at most 2^e wide (v = m x
+// 2^e), so 2^e < 10^(k - 1), that is floor(e log10 2) < k - 1, suffices.
+char* WriteShortestOfReading(StoredValue v, const DecimalNumber& number, char* out) {
+  // Dragonbox (or to_chars) finds float's and double's text in less time
+  // than the digits take to check.
+  const FloatFormat format = v.Format();
+  if (format.HasLayoutOf(FloatFormat::kBinary64) || format.HasLayoutOf(FloatFormat::kBinary32)) {
+    return nullptr;
+  }
+  const std::optional<fast_reading::SmallDecimal> d = fast_reading::SmallDecimalOf(number);
+  // (Beyond every format's range, k could be no finite value's reading.)
+  if (!d || d->w == 0 || d->q > 100000) return nullptr;
+  const int64_t k = d->q;
+  const Unpacked u = Unpack(v);
+  if (u.kind != Unpacked::Kind::kFinite || u.m == 0) return nullptr;
+  if (big::FloorLog10Pow2(u.e) >= k - 1) return nullptr;
+  return WriteDecimal(out, u.negative, d->w, static_cast<int>(k), u.m, u.e);
 }
 
 std::optional<big::ScaledValue> ScaleQuickly(Uint128 x, int binary_exponent, int decimal_exponent) {
@@ -832,6 +895,14 @@ bool AppendShortestDecimal(std::string& out, StoredValue v) {
   } else {
     return false;
   }
+  return true;
+}
+
+bool AppendShortestOfShortReading(std::string& out, StoredValue v, const DecimalNumber& number) {
+  char text[detail::kShortestFastLength];
+  const char* end = detail::WriteShortestOfReading(v, number, text);
+  if (end == nullptr) return false;
+  out.append(text, static_cast<std::size_t>(end - text));
   return true;
 }
 

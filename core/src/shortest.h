@@ -16,6 +16,7 @@
 #include <string>
 
 #include "big_integer.h"
+#include "duvrel/decimal_input.h"
 #include "duvrel/stored_value.h"
 
 namespace duvrel::detail {
@@ -33,6 +34,10 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v);
 // the end of the text, or nullptr where the path declines.
 inline constexpr int kShortestFastLength = 64;
 char* WriteShortestFast(StoredValue v, char* out);
+
+// AppendShortestOfShortReading's path: the end of the text written at out
+// (room for kShortestFastLength bytes), or nullptr where it declines.
+char* WriteShortestOfReading(StoredValue v, const DecimalNumber& number, char* out);
 
 // x x 2^binary_exponent x 10^decimal_exponent as big::Scaling gives it (its
 // integer part, and its fraction against one half), by the same 192-bit

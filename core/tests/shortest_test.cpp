@@ -185,6 +185,63 @@ TEST_P(EachFormat, AgreesNearShortDecimals) {
   }
 }
 
+// The shortest text of a value read from a number of few digits, taken
+// from those digits, against ShortestDecimal: texts of 1 to 19 significant
+// digits near every binade, denormals and both ends of the range included,
+// written with leading and trailing zeros, and up to 21 digits, where it
+// must decline. Where the format surely tells the digits apart, as the
+// 80-bit format does 16 of them, it answers.
+TEST_P(EachFormat, ShortReadingsGiveTheirOwnDigits) {
+  const FloatFormat format = GetParam().format;
+  const FormatInfo info = Info(format);
+  std::mt19937_64 rng(0x5407'12EAD + static_cast<uint64_t>(info.bits));
+  const int lowest = -(info.bias + info.fraction_bits + 2);  // powers of two
+  const int span = info.max_exponent + 1 - info.bias - lowest + 4;
+  const int cases = CompareCases();
+  // A normal value's interval is at most 2^(1 - precision) of it: below
+  // 10^(k - 1) for every number of this many digits or fewer (and 19 at most).
+  // float's and double's layouts are left to their own quicker path.
+  const bool own_path =
+      format.HasLayoutOf(FloatFormat::kBinary64) || format.HasLayoutOf(FloatFormat::kBinary32);
+  const auto sure = static_cast<std::size_t>(
+      own_path ? 0 : std::clamp<int64_t>(big::FloorLog10Pow2(info.precision - 1) - 2, 0, 19));
+  int answered = 0;
+  for (int i = 0; i < cases; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 21);
+    std::string text = rng() % 2 == 0 ? "-" : "";
+    text += std::string(rng() % 3, '0');
+    std::string significant = std::to_string(1 + rng() % 9);
+    for (int d = 1; d < digits; ++d) significant += static_cast<char>('0' + rng() % 10);
+    const auto point = static_cast<std::size_t>(rng() % (significant.size() + 1));
+    text += significant.substr(0, point) + "." + significant.substr(point);
+    text += std::string(rng() % 3, '0');
+    const int binary = lowest + static_cast<int>(rng() % static_cast<uint64_t>(span));
+    const auto decimal = static_cast<int>(big::FloorLog10Pow2(binary)) - static_cast<int>(point) +
+                         1 - static_cast<int>(rng() % 3);
+    text += "e" + std::to_string(decimal);
+    const std::optional<DecimalNumber> number = ParseDecimalText(text, '.', ExponentDigits::kAll);
+    ASSERT_TRUE(number) << text;
+    const StoredValue v = ReadCorrectlyRounded(*number, format);
+    const std::size_t n = significant.find_last_not_of('0') + 1;
+    std::string got = "|";
+    if (!AppendShortestOfShortReading(got, v, *number)) {
+      ASSERT_EQ(got, "|");
+      ASSERT_FALSE(Classify(v) == ValueClass::kNormal && n <= sure) << text;
+      continue;
+    }
+    ++answered;
+    ASSERT_LE(n, 19u) << text;
+    const std::optional<std::string> expected = ShortestDecimal(v);
+    ASSERT_TRUE(expected) << text;
+    ASSERT_EQ(got, "|" + *expected) << text << " read into " << info.name << ": " << HexView(v);
+  }
+  if (own_path) {
+    EXPECT_EQ(answered, 0);
+  } else if (info.precision >= 53) {
+    EXPECT_GT(answered, cases / 4);
+  }
+}
+
 // The table answers as the function does, both when it writes a text and
 // when it copies the one it kept; a value of another format passes through.
 TEST_P(EachFormat, TableAnswersAsTheFunction) {

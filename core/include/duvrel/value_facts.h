@@ -58,6 +58,17 @@ bool AppendExactDecimal(std::string& out, StoredValue v);
 bool AppendShortestDecimal(std::string& out, StoredValue v);
 bool AppendHexFloat(std::string& out, StoredValue v);
 
+// AppendShortestDecimal's text for a value that is known to be the correctly
+// rounded reading of `number` (ReadCorrectlyRounded(number, v.Format())), as
+// the values read from input are: where the number has at most 19
+// significant digits and v's format is fine enough that no other number of
+// as few digits reads back to v, those digits are the text, found without
+// scaling v ("0.1" read into binary64 -> "0.1", "2.50e3" -> "2500"). false,
+// out as it was, where that does not decide (zeros and specials included);
+// AppendShortestDecimal answers then. A v that is not the number's reading
+// gets a wrong text.
+bool AppendShortestOfShortReading(std::string& out, StoredValue v, const DecimalNumber& number);
+
 // AppendShortestDecimal for the values of one format, each text kept once
 // written where the format has at most 19 bits (tf32): a long run of values
 // meets the format's patterns again and again (65,536 for the 16-bit
@@ -70,6 +81,8 @@ class ShortestDecimalTable {
  public:
   explicit ShortestDecimalTable(FloatFormat format) : format_(format) {}
   bool Append(std::string& out, StoredValue v);
+  // Whether the values of this format have their texts kept.
+  bool Keeps(FloatFormat format) const { return format == format_ && format.Width() <= kMaxBits; }
 
  private:
   struct Entry {
