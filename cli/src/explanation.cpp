@@ -61,14 +61,14 @@ DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark)
         number ? std::optional(RoundDecimal(*number, format))
                : RoundHexFloatOrSpecial(text, format);
     if (!r) throw EConvertError(text);
-    return {r->value, false, r->conditions};
+    return {r->value, false, r->conditions, number};
   }
   try {
     const FpResult<StoredValue> stored = Store(TextToExtended(text, mark), format);
     CheckFaults(stored.conditions, kProgramEnvironment);
-    return {stored.value, false, stored.conditions};
+    return {stored.value, false, stored.conditions, std::nullopt};
   } catch (const EConvertError&) {
-    return {ReadWhatTheX87Rejects(text, format, mark), true, {}};
+    return {ReadWhatTheX87Rejects(text, format, mark), true, {}, std::nullopt};
   }
 }
 
@@ -91,6 +91,8 @@ Explanation::Explanation(std::string_view input, const Options& options,
       read_ = r.value;
       x87_rejects_ = r.x87_rejects;
       flags_ = r.raised;
+      number_ = r.number;
+      number_reading_ = r.value;
     }
     value_ = read_;
     for (const StepOption& step : options.steps) {
@@ -122,18 +124,29 @@ StoredValue Explanation::CorrectReading() const {
   if (!options_.format.IsX87()) return read_;  // read correctly rounded already
   if (!correct_reading_) {
     // The text was read once already, so its syntax is known to be good.
-    const std::optional<DecimalNumber> number = ParseDecimalText(input_, options_.mark);
-    correct_reading_ = ReadCorrectlyRounded(*number, options_.format);
+    number_ = ParseDecimalText(input_, options_.mark);
+    correct_reading_ = ReadCorrectlyRounded(*number_, options_.format);
+    number_reading_ = *correct_reading_;
   }
   return *correct_reading_;
 }
 
 bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
   const auto append = [this, &out](StoredValue x) {
-    return texts_ != nullptr ? texts_->Append(out, x) : AppendShortestDecimal(out, x);
+    if (texts_ != nullptr && texts_->Keeps(x.Format())) return texts_->Append(out, x);
+    if (number_ && x == number_reading_ && AppendShortestOfShortReading(out, x, *number_)) {
+      return true;
+    }
+    return AppendShortestDecimal(out, x);
   };
   if (!(v == value_)) return append(v);
   if (shortest_length_ == kNotYet) {
+    // The 80-bit value read from a short text is mostly its correct reading
+    // as well, whose text is then the input's digits: reading the text again
+    // (kept for the fields that compare) costs less than scaling the value.
+    if (options_.format == FloatFormat::kExtended && HasReading() && options_.steps.empty()) {
+      CorrectReading();
+    }
     const std::size_t start = out.size();
     const bool exists = append(v);
     const std::size_t length = out.size() - start;

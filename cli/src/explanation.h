@@ -11,6 +11,7 @@
 #include <string_view>
 #include <variant>
 
+#include "duvrel/decimal_input.h"
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
 #include "duvrel/float_format.h"
@@ -51,6 +52,9 @@ struct DecimalReading {
   StoredValue value;
   bool x87_rejects = false;
   FpConditions raised;
+  // The decimal number the value is the correctly rounded reading of, for
+  // the formats the x87 unit cannot store (none for a hex-float or special).
+  std::optional<DecimalNumber> number;
 };
 
 // The reading of a program that parses the text with strtod and converts
@@ -117,6 +121,10 @@ class Explanation {
   StoredValue value_;
   FpConditions flags_;
   mutable std::optional<StoredValue> correct_reading_;
+  // The input's decimal number and the value it reads to correctly rounded,
+  // once known: that value's shortest text is mostly the number's digits.
+  mutable std::optional<DecimalNumber> number_;
+  mutable StoredValue number_reading_;
   mutable std::optional<std::variant<StoredValue, Failure>> single_rounding_;
   // The value's shortest text, once written: kNotYet, kNone, or its length.
   static constexpr int kNotYet = -1;
