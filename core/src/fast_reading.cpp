@@ -471,8 +471,14 @@ std::optional<uint32_t> EiselLemire32(const DecimalNumber& number) {
   return EiselLemireOf<float, uint32_t>(number);
 }
 
-std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& number,
-                                                        FloatFormat format) {
+namespace {
+
+// RoundThroughDouble, and without kConditions the value alone: only a
+// midpoint of the format then leaves the answer open, not the bound of
+// tininess, and whether the number is exact is not asked.
+template <bool kConditions>
+std::optional<FpResult<StoredValue>> ThroughDouble(const DecimalNumber& number,
+                                                   FloatFormat format) {
   const int m = format.FractionBits();
   const int exponent_bits = format.ExponentBits();
   if (format.ExplicitIntegerBit() || exponent_bits > 11 || m > 50) return std::nullopt;
@@ -544,11 +550,25 @@ std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& num
       min_exponent - 1 >= -1022 ? static_cast<uint64_t>(min_exponent - 1 + 1023) << 52 |
                                       (((uint64_t{1} << 52) - 1) & ~((uint64_t{1} << (51 - m)) - 1))
                                 : (uint64_t{1} << 52) - (uint64_t{1} << (50 - m));
+  if constexpr (!kConditions) return FpResult<StoredValue>{value, {}};
   if (magnitude == tiny_bound) return std::nullopt;
   if (!rounded && IsExactly(*d, significand, e)) return FpResult<StoredValue>{value, {}};
   FpConditions conditions = FpCondition::kInexact;
   if (magnitude < tiny_bound) conditions |= FpCondition::kUnderflow;
   return FpResult<StoredValue>{value, conditions};
+}
+
+}  // namespace
+
+std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& number,
+                                                        FloatFormat format) {
+  return ThroughDouble<true>(number, format);
+}
+
+std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatFormat format) {
+  const std::optional<FpResult<StoredValue>> r = ThroughDouble<false>(number, format);
+  if (!r) return std::nullopt;
+  return r->value;
 }
 
 }  // namespace duvrel::fast_reading

@@ -71,4 +71,9 @@ std::optional<uint32_t> EiselLemire32(const DecimalNumber& number);
 std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& number,
                                                         FloatFormat format);
 
+// The same reading without its conditions, for the readers that want the
+// value alone: it answers a little more often (at the bound of tininess)
+// and sooner.
+std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatFormat format);
+
 }  // namespace duvrel::fast_reading

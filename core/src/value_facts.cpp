@@ -768,6 +768,8 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
     if (const std::optional<float> x = ByFromChars<float>(number)) {
       return StoredValue::FromBits(format, std::bit_cast<uint32_t>(*x));
     }
+  } else if (const std::optional<StoredValue> v = fast_reading::ReadThroughDouble(number, format)) {
+    return *v;
   }
   return RoundDecimal(number, format).value;
 }

@@ -368,6 +368,7 @@ TEST(QuickReading, ExtendedAgreesWithStrtold) {
 // tiny after rounding, and the overflow threshold. Where the boundary is a
 // tie, ties go to the even neighbour; underflow is tininess after rounding
 // (at unbounded exponent) with an inexact result, as the x86 units detect it.
+// The reading of the value alone lands on the same patterns.
 class Ends : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(Ends, ReadLikeTheExactPathAndAsDerived) {
@@ -438,6 +439,9 @@ TEST_P(Ends, ReadLikeTheExactPathAndAsDerived) {
         EXPECT_EQ(Describe(RoundDecimal(number, format)), expected)
             << row.name << " " << i << ": " << text.substr(0, 60);
         EXPECT_EQ(Describe(decimal_reading::RoundExactly(number, format)), expected)
+            << row.name << " " << i << ": " << text.substr(0, 60);
+        EXPECT_EQ(Hex(ReadCorrectlyRounded(number, format)),
+                  Hex(StoredValue::FromBits(format, sign | bits)))
             << row.name << " " << i << ": " << text.substr(0, 60);
       }
     }
