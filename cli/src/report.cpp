@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "duvrel/float_format.h"
 #include "fields.h"
@@ -113,9 +114,13 @@ void AppendText(Field f, const FieldValue& value, std::string& out) {
 
 // The JSON of a field whose texts are the program's own (IsOwnText): digits,
 // letters, signs, points and blanks, which JSON holds as they are. Every
-// answer writes some twenty of these, so each is written through one span
-// of out, sized beforehand, rather than piece by piece.
-char* Put(char* p, std::string_view text) { return std::copy(text.begin(), text.end(), p); }
+// answer writes some twenty of these, so a run of them is written through
+// one span of out, sized beforehand (OwnJsonRoom), rather than piece by
+// piece.
+char* Put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
 char* PutQuoted(char* p, std::string_view text) {
   *p++ = '"';
   p = Put(p, text);
@@ -124,18 +129,20 @@ char* PutQuoted(char* p, std::string_view text) {
 }
 char* PutInt(char* p, int64_t n) { return std::to_chars(p, p + 20, n).ptr; }
 
-void AppendOwnJson(const FieldValue& value, std::string_view key, std::string& out) {
-  // Room for the texts, and 32 bytes beside each for its key, quotes,
-  // punctuation, or an integer (20 characters at most).
+// Room for the texts, and 32 bytes beside each for its key, quotes,
+// punctuation, or an integer (20 characters at most).
+std::size_t OwnJsonRoom(const FieldValue& value, std::string_view key) {
   std::size_t room = key.size() + value.text.size() + 32;
   for (int i = 0; i < value.part_count; ++i) {
     const Part& part = value.parts[static_cast<std::size_t>(i)];
     room += part.key.size() + part.text.size() + 32;
   }
   for (const std::string_view item : value.items) room += item.size() + 4;
-  const std::size_t start = out.size();
-  out.resize(start + room);
-  char* p = Put(out.data() + start, key);
+  return room;
+}
+
+char* PutOwnJson(char* p, const FieldValue& value, std::string_view key) {
+  p = Put(p, key);
   switch (value.kind) {
     case FieldValue::Kind::kAbsent:
       p = Put(p, "null");
@@ -184,17 +191,13 @@ void AppendOwnJson(const FieldValue& value, std::string_view key, std::string& o
     case FieldValue::Kind::kFailure:  // not the program's own text: see AppendJson
       break;
   }
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  return p;
 }
 
 // Any field, its key first. Failures carry messages, and the decimal field
 // the user's mark, which may need escaping; the others are written as they
 // are.
-void AppendJson(const FieldValue& value, bool own, std::string_view key, std::string& out) {
-  if (own && value.kind != FieldValue::Kind::kFailure) {
-    AppendOwnJson(value, key, out);
-    return;
-  }
+void AppendJson(const FieldValue& value, std::string_view key, std::string& out) {
   out += key;
   switch (value.kind) {
     case FieldValue::Kind::kAbsent:
@@ -400,10 +403,34 @@ void Reporter::WriteJson(const Explanation& e, std::string& out) {
     out += "}\n";
     return;
   }
-  for (std::size_t i = 0; i < options_.fields.size(); ++i) {
-    const Field f = options_.fields[i];
-    if (IsHeaderField(f)) continue;  // written first, whether chosen or not
-    AppendJson(values_[i], IsOwnText(f), json_keys_[i], out);
+  // Runs of fields of the program's own text, each through one span; the
+  // others (the header fields were written first, whether chosen or not)
+  // one by one.
+  const std::size_t count = options_.fields.size();
+  const auto own = [this](std::size_t i) {
+    return IsOwnText(options_.fields[i]) && values_[i].kind != FieldValue::Kind::kFailure;
+  };
+  for (std::size_t i = 0; i < count;) {
+    if (IsHeaderField(options_.fields[i])) {
+      ++i;
+    } else if (!own(i)) {
+      AppendJson(values_[i], json_keys_[i], out);
+      ++i;
+    } else {
+      std::size_t end = i;
+      std::size_t room = 0;
+      for (; end < count && (IsHeaderField(options_.fields[end]) || own(end)); ++end) {
+        if (!IsHeaderField(options_.fields[end]))
+          room += OwnJsonRoom(values_[end], json_keys_[end]);
+      }
+      const std::size_t start = out.size();
+      out.resize(start + room);
+      char* p = out.data() + start;
+      for (; i < end; ++i) {
+        if (!IsHeaderField(options_.fields[i])) p = PutOwnJson(p, values_[i], json_keys_[i]);
+      }
+      out.resize(static_cast<std::size_t>(p - out.data()));
+    }
   }
   out += "}\n";
 }
