@@ -63,10 +63,11 @@ bool AppendHexFloat(std::string& out, StoredValue v);
 // the values read from input are: where the number has at most 19
 // significant digits and v's format is fine enough that no other number of
 // as few digits reads back to v, those digits are the text, found without
-// scaling v ("0.1" read into binary64 -> "0.1", "2.50e3" -> "2500"). false,
-// out as it was, where that does not decide (zeros and specials included);
-// AppendShortestDecimal answers then. A v that is not the number's reading
-// gets a wrong text.
+// scaling v ("0.1" read into the 80-bit format -> "0.1", "2.50e3" ->
+// "2500"). false, out as it was, where that does not decide (zeros and
+// specials included) and for float's and double's layouts, whose own path
+// is quicker; AppendShortestDecimal answers then. A v that is not the
+// number's reading gets a wrong text.
 bool AppendShortestOfShortReading(std::string& out, StoredValue v, const DecimalNumber& number);
 
 // AppendShortestDecimal for the values of one format, each text kept once
