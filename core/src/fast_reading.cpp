@@ -208,39 +208,6 @@ std::optional<Bracket> ShortBracket(uint64_t w, int64_t q10, int precision) {
 
 }  // namespace
 
-std::optional<Bracket> ExactBracket(const SmallDecimal& d, int precision) {
-  if (d.w == 0 || precision > 64) return std::nullopt;
-  Uint128 q;
-  int64_t e2;
-  bool sticky = false;
-  if (d.q >= 0 && d.q <= 27) {  // w x 5^q < 2^64 x 2^63
-    q = Uint128{d.w} * kPowersOfFive[static_cast<std::size_t>(d.q)];
-    e2 = d.q;
-  } else if (d.q < 0 && d.q >= -26) {
-    // w x 2^s with its top bit at 2^127, over 5^-q < 2^61: a quotient of at
-    // least 67 bits, the remainder telling whether anything follows.
-    const auto five = static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(-d.q)]);
-    const int s = 128 - static_cast<int>(std::bit_width(d.w));
-    const Uint128 n = Uint128{d.w} << s;
-    q = n / five;
-    sticky = n - q * five != 0;
-    e2 = d.q - s;
-  } else {
-    return std::nullopt;
-  }
-  // precision + 2 bits, as RoundBracket takes them.
-  const int width =
-      static_cast<int>(High(q) != 0 ? 64 + std::bit_width(High(q)) : std::bit_width(Low(q)));
-  const int excess = width - (precision + 2);
-  if (excess > 0) {
-    sticky = sticky || (q & ((Uint128{1} << excess) - 1)) != 0;
-    q >>= excess;
-  } else {
-    q <<= -excess;  // exact: the quotients are wider
-  }
-  return Bracket{q, e2 + excess, sticky};
-}
-
 std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision) {
   LeadingDigits digits;
   digits.Take(number.integer_digits);
@@ -612,14 +579,8 @@ std::optional<FpResult<StoredValue>> RoundQuickly(const DecimalNumber& number, F
   if (std::optional<FpResult<StoredValue>> r = fast_reading::RoundThroughDouble(number, format)) {
     return r;
   }
-  const int precision = format.FractionBits() + 1;
-  std::optional<fast_reading::Bracket> b;
-  if (precision <= 64) {
-    if (const std::optional<fast_reading::SmallDecimal> d = fast_reading::SmallDecimalOf(number)) {
-      b = fast_reading::ExactBracket(*d, precision);
-    }
-  }
-  if (!b) b = fast_reading::BracketOf(number, precision);
+  const std::optional<fast_reading::Bracket> b =
+      fast_reading::BracketOf(number, format.FractionBits() + 1);
   if (!b) return std::nullopt;
   if (std::optional<FpResult<StoredValue>> r =
           fast_reading::RoundBracket(*b, number.negative, format)) {

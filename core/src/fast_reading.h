@@ -50,15 +50,6 @@ struct SmallDecimal {
 };
 std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n);
 
-// The bracket of a number that one product or one quotient of integers
-// gives exactly, for a format of up to 64 significand bits: w x 5^q (below
-// 2^127) for 0 <= q <= 27, w x 2^s / 5^-q (5^-q < 2^61) for -26 <= q < 0,
-// where the remainder tells whether anything follows; nullopt for other
-// numbers and for zero. Its q has precision + 2 bits, as RoundBracket takes
-// them.
-//   {1, -1} ("0.1"), 64 -> {0x33333333333333333 (66 bits), -69, sticky}
-std::optional<Bracket> ExactBracket(const SmallDecimal& d, int precision);
-
 // The number correctly rounded to binary64 and binary32 by fast_float's
 // Eisel-Lemire step (the heart of its and libstdc++'s from_chars) on the
 // digits already parsed: the bits, or nullopt for more than 19 significant

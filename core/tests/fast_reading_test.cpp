@@ -118,39 +118,6 @@ TEST(BracketOf, NamedTexts) {
   }
 }
 
-// One product or one quotient, cut to 66 bits for the 80-bit format: the
-// reach of 5^q in 64 bits at both ends, and what lies beyond it.
-TEST(ExactBracket, ProductsAndQuotients) {
-  struct Case {
-    const char* text;
-    std::optional<std::array<uint64_t, 2>> q;  // high, low
-    int64_t e2;
-    bool sticky;
-  };
-  const Case cases[] = {
-      {"0.1", {{0x3, 0x3333333333333333}}, -69, true},
-      {"0.5", {{0x2, 0}}, -66, false},
-      {"123", {{0x3, 0xD800000000000000}}, -59, false},
-      {"1e27", {{0x3, 0x3B2E3C9FD0803CE8}}, 24, false},
-      {"9999999999999999999e27", {{0x3, 0x80D4BD8A8678C1B4}}, 87, true},
-      {"1e-26", {{0x3, 0x18481895D962776A}}, -152, true},
-      {"1e28", std::nullopt, 0, false},
-      {"1e-27", std::nullopt, 0, false},
-      {"0.0", std::nullopt, 0, false},
-  };
-  for (const Case& c : cases) {
-    const std::optional<fast_reading::SmallDecimal> d =
-        fast_reading::SmallDecimalOf(*ParseDecimalText(c.text));
-    ASSERT_TRUE(d) << c.text;
-    const std::optional<fast_reading::Bracket> b = fast_reading::ExactBracket(*d, 64);
-    ASSERT_EQ(b.has_value(), c.q.has_value()) << c.text;
-    if (!b) continue;
-    const Uint128 q = Uint128{(*c.q)[0]} << 64 | (*c.q)[1];
-    EXPECT_TRUE(b->q == q && b->e2 == c.e2 && b->sticky == c.sticky)
-        << c.text << ": " << static_cast<uint64_t>(b->q) << " " << b->e2 << " " << b->sticky;
-  }
-}
-
 // --- Texts -----------------------------------------------------------------------
 
 std::string Hex(StoredValue v) {
