@@ -134,7 +134,8 @@ StoredValue Explanation::CorrectReading() const {
 bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
   const auto append = [this, &out](StoredValue x) {
     if (texts_ != nullptr && texts_->Keeps(x.Format())) return texts_->Append(out, x);
-    if (number_ && x == number_reading_ && AppendShortestOfShortReading(out, x, *number_)) {
+    if (number_ && x.Bits() == number_reading_.Bits() && x == number_reading_ &&
+        AppendShortestOfShortReading(out, x, *number_)) {
       return true;
     }
     return AppendShortestDecimal(out, x);
@@ -144,7 +145,8 @@ bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
     // The 80-bit value read from a short text is mostly its correct reading
     // as well, whose text is then the input's digits: reading the text again
     // (kept for the fields that compare) costs less than scaling the value.
-    if (options_.format == FloatFormat::kExtended && HasReading() && options_.steps.empty()) {
+    if (options_.format.GetKind() == FloatFormat::Kind::kExtended && HasReading() &&
+        options_.steps.empty()) {
       CorrectReading();
     }
     const std::size_t start = out.size();

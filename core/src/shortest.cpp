@@ -805,12 +805,6 @@ char* WriteShortestFast(StoredValue v, char* out) {
 // are then the fewest, and alone. The interval is at most 2^e wide (v = m x
 // 2^e), so 2^e < 10^(k - 1), that is floor(e log10 2) < k - 1, suffices.
 char* WriteShortestOfReading(StoredValue v, const DecimalNumber& number, char* out) {
-  // Dragonbox (or to_chars) finds float's and double's text in less time
-  // than the digits take to check.
-  const FloatFormat format = v.Format();
-  if (format.HasLayoutOf(FloatFormat::kBinary64) || format.HasLayoutOf(FloatFormat::kBinary32)) {
-    return nullptr;
-  }
   const std::optional<fast_reading::SmallDecimal> d = fast_reading::SmallDecimalOf(number);
   // (Beyond every format's range, k could be no finite value's reading.)
   if (!d || d->w == 0 || d->q > 100000) return nullptr;
@@ -898,7 +892,7 @@ bool AppendShortestDecimal(std::string& out, StoredValue v) {
   return true;
 }
 
-bool AppendShortestOfShortReading(std::string& out, StoredValue v, const DecimalNumber& number) {
+bool detail::AppendShortestOfReading(std::string& out, StoredValue v, const DecimalNumber& number) {
   char text[detail::kShortestFastLength];
   const char* end = detail::WriteShortestOfReading(v, number, text);
   if (end == nullptr) return false;

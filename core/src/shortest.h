@@ -35,8 +35,9 @@ std::optional<std::string> ShortestDecimalFast(StoredValue v);
 inline constexpr int kShortestFastLength = 64;
 char* WriteShortestFast(StoredValue v, char* out);
 
-// AppendShortestOfShortReading's path: the end of the text written at out
-// (room for kShortestFastLength bytes), or nullptr where it declines.
+// AppendShortestOfShortReading's path, for any format: the end of the text
+// written at out (room for kShortestFastLength bytes), or nullptr where it
+// declines.
 char* WriteShortestOfReading(StoredValue v, const DecimalNumber& number, char* out);
 
 // x x 2^binary_exponent x 10^decimal_exponent as big::Scaling gives it (its

@@ -68,7 +68,18 @@ bool AppendHexFloat(std::string& out, StoredValue v);
 // specials included) and for float's and double's layouts, whose own path
 // is quicker; AppendShortestDecimal answers then. A v that is not the
 // number's reading gets a wrong text.
-bool AppendShortestOfShortReading(std::string& out, StoredValue v, const DecimalNumber& number);
+namespace detail {
+bool AppendShortestOfReading(std::string& out, StoredValue v, const DecimalNumber& number);
+}
+inline bool AppendShortestOfShortReading(std::string& out, StoredValue v,
+                                         const DecimalNumber& number) {
+  // Dragonbox (or to_chars) finds float's and double's texts in less time
+  // than the digits take to check (and this test is here, inline, as the
+  // callers of those formats ask for every value).
+  const FloatFormat f = v.Format();
+  if (f.HasLayoutOf(FloatFormat::kBinary64) || f.HasLayoutOf(FloatFormat::kBinary32)) return false;
+  return detail::AppendShortestOfReading(out, v, number);
+}
 
 // AppendShortestDecimal for the values of one format, each text kept once
 // written where the format has at most 19 bits (tf32): a long run of values
@@ -83,7 +94,7 @@ class ShortestDecimalTable {
   explicit ShortestDecimalTable(FloatFormat format) : format_(format) {}
   bool Append(std::string& out, StoredValue v);
   // Whether the values of this format have their texts kept.
-  bool Keeps(FloatFormat format) const { return format == format_ && format.Width() <= kMaxBits; }
+  bool Keeps(FloatFormat format) const { return format.Width() <= kMaxBits && format == format_; }
 
  private:
   struct Entry {
