@@ -134,8 +134,7 @@ StoredValue Explanation::CorrectReading() const {
 bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
   const auto append = [this, &out](StoredValue x) {
     if (texts_ != nullptr && texts_->Keeps(x.Format())) return texts_->Append(out, x);
-    if (number_ && x.Bits() == number_reading_.Bits() && x == number_reading_ &&
-        AppendShortestOfShortReading(out, x, *number_)) {
+    if (number_ && x == number_reading_ && AppendShortestOfShortReading(out, x, *number_)) {
       return true;
     }
     return AppendShortestDecimal(out, x);

@@ -353,10 +353,7 @@ int DecimalLength(uint64_t c) {
 }
 
 // c's `count` decimal digits (count = DecimalLength(c)) at out.
-// (The 64-bit one serves Dragonbox's digits, where it is built in.)
-[[maybe_unused]] void WriteDigits(uint64_t c, char* out, int count) {
-  WriteDigits64(c, out + count, count);
-}
+void WriteDigits(uint64_t c, char* out, int count) { WriteDigits64(c, out + count, count); }
 void WriteDigits(Uint128 c, char* out, int count) {
   constexpr uint64_t kTen19 = 10000000000000000000u;
   char* end = out + count;
