@@ -61,14 +61,15 @@ DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark)
         number ? std::optional(RoundDecimal(*number, format))
                : RoundHexFloatOrSpecial(text, format);
     if (!r) throw EConvertError(text);
-    return {r->value, false, r->conditions, number};
+    return {r->value, false, r->conditions, number, std::nullopt};
   }
   try {
-    const FpResult<StoredValue> stored = Store(TextToExtended(text, mark), format);
+    const ExtendedReading read = ReadExtended(text, mark);
+    const FpResult<StoredValue> stored = Store(read.value, format);
     CheckFaults(stored.conditions, kProgramEnvironment);
-    return {stored.value, false, stored.conditions, std::nullopt};
+    return {stored.value, false, stored.conditions, std::nullopt, read.number};
   } catch (const EConvertError&) {
-    return {ReadWhatTheX87Rejects(text, format, mark), true, {}, std::nullopt};
+    return {ReadWhatTheX87Rejects(text, format, mark), true, {}, std::nullopt, std::nullopt};
   }
 }
 
@@ -92,7 +93,10 @@ Explanation::Explanation(std::string_view input, const Options& options,
       x87_rejects_ = r.x87_rejects;
       flags_ = r.raised;
       number_ = r.number;
-      number_reading_ = r.value;
+      short_number_ = r.short_number;
+      // The x87's reading is not always the correct one: for its formats
+      // that is known once CorrectReading() is asked.
+      if (r.number) number_reading_ = r.value;
     }
     value_ = read_;
     for (const StepOption& step : options.steps) {
@@ -123,10 +127,14 @@ StoredValue Explanation::ProgramReading() const {
 StoredValue Explanation::CorrectReading() const {
   if (!options_.format.IsX87()) return read_;  // read correctly rounded already
   if (!correct_reading_) {
-    // The text was read once already, so its syntax is known to be good.
-    number_ = ParseDecimalText(input_, options_.mark);
-    correct_reading_ = ReadCorrectlyRounded(*number_, options_.format);
-    number_reading_ = *correct_reading_;
+    if (short_number_) {
+      correct_reading_ = ReadCorrectlyRounded(*short_number_, options_.format);
+    } else {
+      // The text was read once already, so its syntax is known to be good.
+      number_ = ParseDecimalText(input_, options_.mark);
+      correct_reading_ = ReadCorrectlyRounded(*number_, options_.format);
+    }
+    number_reading_ = correct_reading_;
   }
   return *correct_reading_;
 }
@@ -134,7 +142,9 @@ StoredValue Explanation::CorrectReading() const {
 bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
   const auto append = [this, &out](StoredValue x) {
     if (texts_ != nullptr && texts_->Keeps(x.Format())) return texts_->Append(out, x);
-    if (number_ && x == number_reading_ && AppendShortestOfShortReading(out, x, *number_)) {
+    if (number_reading_ && x == *number_reading_ &&
+        (short_number_ ? AppendShortestOfShortReading(out, x, *short_number_)
+                       : number_ && AppendShortestOfShortReading(out, x, *number_))) {
       return true;
     }
     return AppendShortestDecimal(out, x);

@@ -55,6 +55,9 @@ struct DecimalReading {
   // The decimal number the value is the correctly rounded reading of, for
   // the formats the x87 unit cannot store (none for a hex-float or special).
   std::optional<DecimalNumber> number;
+  // For the x87's formats: the text's number as its reader took it in, where
+  // the text is short (the correct reading starts from it).
+  std::optional<ShortDecimal> short_number;
 };
 
 // The reading of a program that parses the text with strtod and converts
@@ -124,7 +127,8 @@ class Explanation {
   // The input's decimal number and the value it reads to correctly rounded,
   // once known: that value's shortest text is mostly the number's digits.
   mutable std::optional<DecimalNumber> number_;
-  mutable StoredValue number_reading_;
+  std::optional<ShortDecimal> short_number_;  // the same, short, from the x87's reader
+  mutable std::optional<StoredValue> number_reading_;
   mutable std::optional<std::variant<StoredValue, Failure>> single_rounding_;
   // The value's shortest text, once written: kNotYet, kNone, or its length.
   static constexpr int kNotYet = -1;

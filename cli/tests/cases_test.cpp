@@ -261,6 +261,15 @@ INSTANTIATE_TEST_SUITE_P(
              "normal\nEConvertError\n",
              ConvertError("argument 6", "1e4933"),
              1},
+        // The x87's reading of a short text is off by one ulp here: its
+        // shortest text is not the text's digits; the correct reading's is.
+        Case{"ShortestOfAReadingThatIsNotCorrect",
+             {"-t", "extended", "-s", "x1", "-f", "shortest,correct_reading",
+              "8.323640562241549e801"},
+             "",
+             "8.3236405622415490006e+801\t4A66F2766FC03BE23BDC (8.323640562241549e+801)\n",
+             "",
+             0},
         // The x87 reads 1e-4930 written with 200 zeros as 0: the distance
         // in ulps needs more than 64 bits, in every form.
         Case{"DistanceBeyond64Bits",

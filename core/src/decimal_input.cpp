@@ -236,8 +236,9 @@ template <normal_wide::Normal (*kOp)(normal_wide::Normal, const ScalingPower&)>
 // or false. Where a branch would go either way from one text to the next
 // (a sign or not, "+" or "-"), the choice is made by arithmetic instead, as
 // a mispredicted branch costs more than the whole of the arithmetic.
-[[gnu::always_inline]] inline bool ReadShort(std::string_view text, char decimal_mark,
-                                             Extended& x) {
+// Where number is given, the text's number goes there too.
+[[gnu::always_inline]] inline bool ReadShort(std::string_view text, char decimal_mark, Extended& x,
+                                             ShortDecimal* number = nullptr) {
   // The syntax of ParseDecimalText, checked in the same order, with the
   // digits accumulated as they are read.
   const char* p = text.data();
@@ -292,10 +293,12 @@ template <normal_wide::Normal (*kOp)(normal_wide::Normal, const ScalingPower&)>
   // Zero times or over any power of ten is +0, whatever the scale.
   if (m == 0) {
     x = negative ? Extended{}.Negated() : Extended{};
+    if (number != nullptr) *number = {negative, 0, 0};
     return true;
   }
   const int64_t scale = exponent - fraction_digits;
   if (scale > kShortScaleLimit || scale < -kShortScaleLimit) return false;
+  if (number != nullptr) *number = {negative, m, scale};
 
   const int shift = std::countl_zero(m);
   normal_wide::Normal n{m << shift, 63 - shift};
@@ -367,6 +370,13 @@ Extended TextToExtended(std::string_view text, char decimal_mark) {
   Extended x;
   if (ReadShort(text, decimal_mark, x)) return x;
   return decimal_input::ReadStepByStep(text, decimal_mark);
+}
+
+ExtendedReading ReadExtended(std::string_view text, char decimal_mark) {
+  ShortDecimal number;
+  Extended x;
+  if (ReadShort(text, decimal_mark, x, &number)) return {x, number};
+  return {decimal_input::ReadStepByStep(text, decimal_mark), std::nullopt};
 }
 
 Extended decimal_input::ReadStepByStep(std::string_view text, char decimal_mark) {

@@ -297,6 +297,12 @@ std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision) {
   return std::nullopt;
 }
 
+std::optional<Bracket> BracketOf(const ShortDecimal& number, int precision) {
+  if (precision > 64) return std::nullopt;
+  if (number.digits == 0) return Bracket{0, 0, false};
+  return ShortBracket(number.digits, number.exponent, precision);
+}
+
 namespace {
 
 // U holds q: uint64_t where q and the shifts by up to its width fit, which
@@ -390,7 +396,7 @@ std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negativ
                     : RoundBracketIn<Uint128>(b, negative, format);
 }
 
-std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n) {
+std::optional<ShortDecimal> ShortDecimalOf(const DecimalNumber& n) {
   std::string_view a = n.integer_digits;
   std::string_view b = n.fraction_digits;
   int64_t q = int64_t{n.exponent} - static_cast<int64_t>(b.size());
@@ -412,31 +418,36 @@ std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n) {
   uint64_t w = 0;
   for (const char c : a) w = w * 10 + static_cast<uint64_t>(c - '0');
   for (const char c : b) w = w * 10 + static_cast<uint64_t>(c - '0');
-  return SmallDecimal{w, q};
+  return ShortDecimal{n.negative, w, q};
 }
 
 namespace {
 
 #if DUVREL_HAVE_FAST_FLOAT
 template <typename F, typename Bits>
-std::optional<Bits> EiselLemire(const SmallDecimal& d, bool negative) {
+std::optional<Bits> EiselLemire(const ShortDecimal& d) {
   using Binary = fast_float::binary_format<F>;
-  const fast_float::adjusted_mantissa am = fast_float::compute_float<Binary>(d.q, d.w);
+  const fast_float::adjusted_mantissa am = fast_float::compute_float<Binary>(d.exponent, d.digits);
   if (am.power2 < 0) return std::nullopt;
   Bits bits = static_cast<Bits>(am.mantissa) |
               static_cast<Bits>(static_cast<Bits>(am.power2) << Binary::mantissa_explicit_bits());
-  if (negative) bits |= static_cast<Bits>(Bits{1} << (sizeof(Bits) * 8 - 1));
+  if (d.negative) bits |= static_cast<Bits>(Bits{1} << (sizeof(Bits) * 8 - 1));
   return bits;
 }
 #endif
 
 template <typename F, typename Bits>
-std::optional<Bits> EiselLemireOf([[maybe_unused]] const DecimalNumber& n) {
+std::optional<Bits> EiselLemireOf([[maybe_unused]] const ShortDecimal& d) {
 #if DUVREL_HAVE_FAST_FLOAT
-  if (const std::optional<SmallDecimal> d = SmallDecimalOf(n)) {
-    return EiselLemire<F, Bits>(*d, n.negative);
-  }
+  return EiselLemire<F, Bits>(d);
+#else
+  return std::nullopt;
 #endif
+}
+
+template <typename F, typename Bits>
+std::optional<Bits> EiselLemireOf(const DecimalNumber& n) {
+  if (const std::optional<ShortDecimal> d = ShortDecimalOf(n)) return EiselLemireOf<F, Bits>(*d);
   return std::nullopt;
 }
 
@@ -444,18 +455,19 @@ std::optional<Bits> EiselLemireOf([[maybe_unused]] const DecimalNumber& n) {
 // w x 5^q against M x 2^(e - q), or w against M x 5^-q x 2^(e - q), in
 // 128 bits, multiplications instead of a division. Past 5^22 (q > 0) or
 // 5^27 (q < 0) the odd parts cannot match: 5^23 > 2^53, 5^28 > 2^64.
-bool IsExactly(const SmallDecimal& d, uint64_t m, int e) {
-  Uint128 left = d.w;  // w x 5^q where q >= 0
-  Uint128 right = m;   // M x 5^-q where q < 0
-  if (d.q > 22 || d.q < -27) return false;
-  if (d.q >= 0) {
-    left *= kPowersOfFive[static_cast<std::size_t>(d.q)];
+bool IsExactly(const ShortDecimal& d, uint64_t m, int e) {
+  const int64_t q = d.exponent;
+  Uint128 left = d.digits;  // w x 5^q where q >= 0
+  Uint128 right = m;        // M x 5^-q where q < 0
+  if (q > 22 || q < -27) return false;
+  if (q >= 0) {
+    left *= kPowersOfFive[static_cast<std::size_t>(q)];
   } else {
-    right *= kPowersOfFive[static_cast<std::size_t>(-d.q)];
+    right *= kPowersOfFive[static_cast<std::size_t>(-q)];
   }
   // left = right x 2^shift, both below 2^117: the side with the factor of
   // two must end in that many zeros, and the rest be the other side.
-  const int64_t shift = int64_t{e} - d.q;
+  const int64_t shift = int64_t{e} - q;
   const auto matches = [](Uint128 larger, Uint128 other, int64_t bits) {
     return bits < 128 && (larger & ((Uint128{1} << bits) - 1)) == 0 && larger >> bits == other;
   };
@@ -470,6 +482,12 @@ std::optional<uint64_t> EiselLemire64(const DecimalNumber& number) {
 std::optional<uint32_t> EiselLemire32(const DecimalNumber& number) {
   return EiselLemireOf<float, uint32_t>(number);
 }
+std::optional<uint64_t> EiselLemire64(const ShortDecimal& number) {
+  return EiselLemireOf<double, uint64_t>(number);
+}
+std::optional<uint32_t> EiselLemire32(const ShortDecimal& number) {
+  return EiselLemireOf<float, uint32_t>(number);
+}
 
 namespace {
 
@@ -477,24 +495,17 @@ namespace {
 // midpoint of the format then leaves the answer open, not the bound of
 // tininess, and whether the number is exact is not asked.
 template <bool kConditions>
-std::optional<FpResult<StoredValue>> ThroughDouble(const DecimalNumber& number,
-                                                   FloatFormat format) {
+std::optional<FpResult<StoredValue>> ThroughDouble(const ShortDecimal& d, FloatFormat format) {
   const int m = format.FractionBits();
   const int exponent_bits = format.ExponentBits();
-  if (format.ExplicitIntegerBit() || exponent_bits > 11 || m > 50) return std::nullopt;
-  const std::optional<SmallDecimal> d = SmallDecimalOf(number);
-  if (!d) return std::nullopt;
-#if DUVREL_HAVE_FAST_FLOAT
-  const std::optional<uint64_t> read = EiselLemire<double, uint64_t>(*d, number.negative);
-#else
-  const std::optional<uint64_t> read;
-#endif
+  if (!ReadsThroughDouble(format)) return std::nullopt;
+  const std::optional<uint64_t> read = EiselLemireOf<double, uint64_t>(d);
   if (!read) return std::nullopt;
   const uint64_t magnitude = *read & ~(uint64_t{1} << 63);
   // At most 1 + 11 + 50 bits: the pattern fits one word.
-  const uint64_t sign = uint64_t{number.negative ? 1u : 0u} << (exponent_bits + m);
+  const uint64_t sign = uint64_t{d.negative ? 1u : 0u} << (exponent_bits + m);
   if (magnitude == 0) {
-    if (d->w != 0) return std::nullopt;  // below the doubles: left to the exact path
+    if (d.digits != 0) return std::nullopt;  // below the doubles: left to the exact path
     return FpResult<StoredValue>{StoredValue::FromBits(format, sign), {}};
   }
   const auto biased = static_cast<int>(magnitude >> 52);
@@ -552,7 +563,7 @@ std::optional<FpResult<StoredValue>> ThroughDouble(const DecimalNumber& number,
                                 : (uint64_t{1} << 52) - (uint64_t{1} << (50 - m));
   if constexpr (!kConditions) return FpResult<StoredValue>{value, {}};
   if (magnitude == tiny_bound) return std::nullopt;
-  if (!rounded && IsExactly(*d, significand, e)) return FpResult<StoredValue>{value, {}};
+  if (!rounded && IsExactly(d, significand, e)) return FpResult<StoredValue>{value, {}};
   FpConditions conditions = FpCondition::kInexact;
   if (magnitude < tiny_bound) conditions |= FpCondition::kUnderflow;
   return FpResult<StoredValue>{value, conditions};
@@ -562,13 +573,23 @@ std::optional<FpResult<StoredValue>> ThroughDouble(const DecimalNumber& number,
 
 std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& number,
                                                         FloatFormat format) {
-  return ThroughDouble<true>(number, format);
+  if (!ReadsThroughDouble(format)) return std::nullopt;
+  const std::optional<ShortDecimal> d = ShortDecimalOf(number);
+  if (!d) return std::nullopt;
+  return ThroughDouble<true>(*d, format);
 }
 
-std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatFormat format) {
+std::optional<StoredValue> ReadThroughDouble(const ShortDecimal& number, FloatFormat format) {
   const std::optional<FpResult<StoredValue>> r = ThroughDouble<false>(number, format);
   if (!r) return std::nullopt;
   return r->value;
+}
+
+std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatFormat format) {
+  if (!ReadsThroughDouble(format)) return std::nullopt;
+  const std::optional<ShortDecimal> d = ShortDecimalOf(number);
+  if (!d) return std::nullopt;
+  return ReadThroughDouble(*d, format);
 }
 
 }  // namespace duvrel::fast_reading
@@ -576,8 +597,10 @@ std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatF
 namespace duvrel::decimal_reading {
 
 std::optional<FpResult<StoredValue>> RoundQuickly(const DecimalNumber& number, FloatFormat format) {
-  if (std::optional<FpResult<StoredValue>> r = fast_reading::RoundThroughDouble(number, format)) {
-    return r;
+  if (fast_reading::ReadsThroughDouble(format)) {
+    if (std::optional<FpResult<StoredValue>> r = fast_reading::RoundThroughDouble(number, format)) {
+      return r;
+    }
   }
   const std::optional<fast_reading::Bracket> b =
       fast_reading::BracketOf(number, format.FractionBits() + 1);

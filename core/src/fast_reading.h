@@ -40,15 +40,14 @@ std::optional<Bracket> BracketOf(const DecimalNumber& number, int precision);
 std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negative,
                                                   FloatFormat format);
 
-// The number as w x 10^q with w of at most 19 digits, which is what the
-// Eisel-Lemire step takes; nullopt for more significant digits. Zeros at
-// either end are not significant: "0012.500e3" is 125 x 10^2, and zero is
-// {0, q}.
-struct SmallDecimal {
-  uint64_t w;
-  int64_t q;
-};
-std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n);
+// The number as a ShortDecimal, which is what the Eisel-Lemire step takes;
+// nullopt for more than 19 significant digits. Zeros at either end are not
+// significant: "0012.500e3" is 125 x 10^2, and zero is {0, q}.
+std::optional<ShortDecimal> ShortDecimalOf(const DecimalNumber& n);
+
+// BracketOf for a short number and a format of at most 64 significand bits
+// (nullopt for more): one product of the digits and a power of ten.
+std::optional<Bracket> BracketOf(const ShortDecimal& number, int precision);
 
 // The number correctly rounded to binary64 and binary32 by fast_float's
 // Eisel-Lemire step (the heart of its and libstdc++'s from_chars) on the
@@ -57,6 +56,8 @@ std::optional<SmallDecimal> SmallDecimalOf(const DecimalNumber& n);
 // not built in. Beyond the range: zero or the infinity.
 std::optional<uint64_t> EiselLemire64(const DecimalNumber& number);
 std::optional<uint32_t> EiselLemire32(const DecimalNumber& number);
+std::optional<uint64_t> EiselLemire64(const ShortDecimal& number);
+std::optional<uint32_t> EiselLemire32(const ShortDecimal& number);
 
 // The reading of a format whose values, the midpoints between them and the
 // bound of tininess are all doubles (an implicit integer bit, at most 11
@@ -68,6 +69,11 @@ std::optional<uint32_t> EiselLemire32(const DecimalNumber& number);
 // the doubles' range, nullopt. The conditions are the number's own: inexact
 // unless the number is that double exactly and the format holds it; tiny
 // below the bound of tininess, which the double is on the same side of.
+// Only these formats are read so (their test is inline, as most readers of
+// the others would otherwise pay a call to learn it).
+constexpr bool ReadsThroughDouble(FloatFormat format) {
+  return !format.ExplicitIntegerBit() && format.ExponentBits() <= 11 && format.FractionBits() <= 50;
+}
 std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& number,
                                                         FloatFormat format);
 
@@ -75,5 +81,6 @@ std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& num
 // value alone: it answers a little more often (at the bound of tininess)
 // and sooner.
 std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatFormat format);
+std::optional<StoredValue> ReadThroughDouble(const ShortDecimal& number, FloatFormat format);
 
 }  // namespace duvrel::fast_reading

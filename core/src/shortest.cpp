@@ -801,15 +801,21 @@ char* WriteShortestFast(StoredValue v, char* out) {
 // 10^(k - 1), and the interval holds one at most. The number's own digits
 // are then the fewest, and alone. The interval is at most 2^e wide (v = m x
 // 2^e), so 2^e < 10^(k - 1), that is floor(e log10 2) < k - 1, suffices.
-char* WriteShortestOfReading(StoredValue v, const DecimalNumber& number, char* out) {
-  const std::optional<fast_reading::SmallDecimal> d = fast_reading::SmallDecimalOf(number);
+char* WriteShortestOfReading(StoredValue v, ShortDecimal number, char* out) {
+  // Its significant digits: trailing zeros belong to the power of ten.
+  uint64_t c = number.digits;
+  int64_t k = number.exponent;
+  if (c == 0) return nullptr;
+  while (c % 10 == 0) {
+    c /= 10;
+    ++k;
+  }
   // (Beyond every format's range, k could be no finite value's reading.)
-  if (!d || d->w == 0 || d->q > 100000) return nullptr;
-  const int64_t k = d->q;
+  if (k > 100000) return nullptr;
   const Unpacked u = Unpack(v);
   if (u.kind != Unpacked::Kind::kFinite || u.m == 0) return nullptr;
   if (big::FloorLog10Pow2(u.e) >= k - 1) return nullptr;
-  return WriteDecimal(out, u.negative, d->w, static_cast<int>(k), u.m, u.e);
+  return WriteDecimal(out, u.negative, c, static_cast<int>(k), u.m, u.e);
 }
 
 std::optional<big::ScaledValue> ScaleQuickly(Uint128 x, int binary_exponent, int decimal_exponent) {
@@ -889,12 +895,17 @@ bool AppendShortestDecimal(std::string& out, StoredValue v) {
   return true;
 }
 
-bool detail::AppendShortestOfReading(std::string& out, StoredValue v, const DecimalNumber& number) {
+bool detail::AppendShortestOfReading(std::string& out, StoredValue v, const ShortDecimal& number) {
   char text[detail::kShortestFastLength];
   const char* end = detail::WriteShortestOfReading(v, number, text);
   if (end == nullptr) return false;
   out.append(text, static_cast<std::size_t>(end - text));
   return true;
+}
+
+bool detail::AppendShortestOfReading(std::string& out, StoredValue v, const DecimalNumber& number) {
+  const std::optional<ShortDecimal> d = fast_reading::ShortDecimalOf(number);
+  return d && AppendShortestOfReading(out, v, *d);
 }
 
 void ShortestDecimalTable::Free::operator()(Entry* p) const { std::free(p); }

@@ -38,7 +38,7 @@ char* WriteShortestFast(StoredValue v, char* out);
 // AppendShortestOfShortReading's path, for any format: the end of the text
 // written at out (room for kShortestFastLength bytes), or nullptr where it
 // declines.
-char* WriteShortestOfReading(StoredValue v, const DecimalNumber& number, char* out);
+char* WriteShortestOfReading(StoredValue v, ShortDecimal number, char* out);
 
 // x x 2^binary_exponent x 10^decimal_exponent as big::Scaling gives it (its
 // integer part, and its fraction against one half), by the same 192-bit

@@ -768,10 +768,47 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
     if (const std::optional<float> x = ByFromChars<float>(number)) {
       return StoredValue::FromBits(format, std::bit_cast<uint32_t>(*x));
     }
-  } else if (const std::optional<StoredValue> v = fast_reading::ReadThroughDouble(number, format)) {
-    return *v;
+  } else if (fast_reading::ReadsThroughDouble(format)) {
+    if (const std::optional<StoredValue> v = fast_reading::ReadThroughDouble(number, format)) {
+      return *v;
+    }
   }
   return RoundDecimal(number, format).value;
+}
+
+StoredValue ReadCorrectlyRounded(const ShortDecimal& number, FloatFormat format) {
+  if (format.HasLayoutOf(FloatFormat::kBinary64)) {
+    if (const std::optional<uint64_t> bits = fast_reading::EiselLemire64(number)) {
+      return StoredValue::FromBits(format, *bits);
+    }
+  } else if (format.HasLayoutOf(FloatFormat::kBinary32)) {
+    if (const std::optional<uint32_t> bits = fast_reading::EiselLemire32(number)) {
+      return StoredValue::FromBits(format, *bits);
+    }
+  } else if (fast_reading::ReadsThroughDouble(format)) {
+    if (const std::optional<StoredValue> v = fast_reading::ReadThroughDouble(number, format)) {
+      return *v;
+    }
+  } else if (const std::optional<fast_reading::Bracket> b =
+                 fast_reading::BracketOf(number, format.FractionBits() + 1)) {
+    if (const std::optional<FpResult<StoredValue>> r =
+            fast_reading::RoundBracket(*b, number.negative, format)) {
+      return r->value;
+    }
+    return RoundBinary(format, number.negative, b->q, b->e2, b->sticky).value;
+  }
+  // Left open by the quick paths (or wider than they go): the digits
+  // written out again for the general reader. An exponent beyond 10^8
+  // leaves 19 digits far outside every format's range either way, so it
+  // may be cut to what a DecimalNumber holds.
+  char digits[20];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number.digits).ptr;
+  DecimalNumber n;
+  n.negative = number.negative;
+  n.integer_digits = std::string_view(digits, static_cast<std::size_t>(end - digits));
+  constexpr int64_t kFarOut = 100'000'000;
+  n.exponent = static_cast<int32_t>(std::clamp(number.exponent, -kFarOut, kFarOut));
+  return ReadCorrectlyRounded(n, format);
 }
 
 FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat format) {

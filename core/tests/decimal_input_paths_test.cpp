@@ -17,6 +17,7 @@
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
 #include "duvrel/uint128.h"
+#include "fast_reading.h"
 #include "hex_text.h"
 #include "normal_wide_arithmetic.h"
 #include "powers_of_ten.h"
@@ -26,6 +27,17 @@ namespace {
 
 using decimal_input::ReadShortDecimal;
 using decimal_input::ReadStepByStep;
+
+// A ShortDecimal as sign, digits and exponent, trailing zeros moved to the
+// exponent (zero as "0" or "-0"), so that equal numbers compare equal.
+std::string Spelled(ShortDecimal d) {
+  if (d.digits == 0) return d.negative ? "-0" : "0";
+  while (d.digits % 10 == 0) {
+    d.digits /= 10;
+    ++d.exponent;
+  }
+  return (d.negative ? "-" : "") + std::to_string(d.digits) + "e" + std::to_string(d.exponent);
+}
 
 // Whether the quick path must take the text on, may do either, or must leave
 // it (a rejected text above all: the quick path never accepts one).
@@ -47,6 +59,23 @@ std::optional<Extended> CheckQuickReading(const std::string& text, char mark = '
       EXPECT_EQ(Hex(*got), Hex(ReadStepByStep(text, mark))) << "\"" << Escaped(text) << "\"";
     } catch (const EConvertError&) {
       ADD_FAILURE() << "\"" << Escaped(text) << "\" taken as " << Hex(*got) << " but rejected";
+    }
+    // ReadExtended hands over the number the quick path took in, which is
+    // the text's own.
+    const ExtendedReading r = ReadExtended(text, mark);
+    EXPECT_EQ(Hex(r.value), Hex(*got)) << "\"" << Escaped(text) << "\"";
+    const std::optional<DecimalNumber> parsed = ParseDecimalText(text, mark);
+    const std::optional<ShortDecimal> expected =
+        parsed ? fast_reading::ShortDecimalOf(*parsed) : std::nullopt;
+    if (!r.number || !expected) {
+      ADD_FAILURE() << "\"" << Escaped(text) << "\": no number handed over";
+    } else {
+      EXPECT_EQ(Spelled(*r.number), Spelled(*expected)) << "\"" << Escaped(text) << "\"";
+    }
+  } else {
+    try {
+      EXPECT_FALSE(ReadExtended(text, mark).number) << "\"" << Escaped(text) << "\"";
+    } catch (const EConvertError&) {  // a text no reader takes
     }
   }
   return got;

@@ -281,6 +281,18 @@ void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class QuickReading : public testing::TestWithParam<FormatCase> {};
 
+// The number as the x87's reader hands it over (ReadExtended): all its digits
+// from the first non-zero one, trailing zeros included, as one integer;
+// nullopt for more than 19 of them.
+std::optional<ShortDecimal> AsOneInteger(const DecimalNumber& n) {
+  std::string digits = std::string(n.integer_digits) + std::string(n.fraction_digits);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.size() > 19) return std::nullopt;
+  uint64_t w = 0;
+  for (const char c : digits) w = w * 10 + static_cast<uint64_t>(c - '0');
+  return ShortDecimal{n.negative, w, n.exponent - static_cast<int64_t>(n.fraction_digits.size())};
+}
+
 TEST_P(QuickReading, AgreesWithTheExactPath) {
   const FloatFormat format = GetParam().format;
   TextSource source(format, 0xFA57'0000 + Info(format).bits * 131 + Info(format).exponent_bits);
@@ -301,12 +313,15 @@ TEST_P(QuickReading, AgreesWithTheExactPath) {
         if (quick) ++decided;
       }
       const std::string read = Hex(ReadCorrectlyRounded(*number, format));
+      const std::optional<ShortDecimal> one = AsOneInteger(*number);
+      const std::string read_one = one ? Hex(ReadCorrectlyRounded(*one, format)) : read;
       const bool ok = got == exact && (!quick || Describe(*quick) == exact) &&
-                      read == exact.substr(0, read.size());
+                      read == exact.substr(0, read.size()) && read_one == read;
       if (!ok) {
         ++failures;
         ADD_FAILURE() << text.substr(0, 200) << "\n  exact: " << exact << "\n  got:   " << got
-                      << "\n  quick: " << (quick ? Describe(*quick) : "-") << "\n  read:  " << read;
+                      << "\n  quick: " << (quick ? Describe(*quick) : "-") << "\n  read:  " << read
+                      << "\n  from one integer: " << read_one;
       }
     }
   }

@@ -214,7 +214,8 @@ TEST_P(EachFormat, ShortReadingsGiveTheirOwnDigits) {
     for (int d = 1; d < digits; ++d) significant += static_cast<char>('0' + rng() % 10);
     const auto point = static_cast<std::size_t>(rng() % (significant.size() + 1));
     text += significant.substr(0, point) + "." + significant.substr(point);
-    text += std::string(rng() % 3, '0');
+    const auto trailing = static_cast<std::size_t>(rng() % 3);
+    text += std::string(trailing, '0');
     const int binary = lowest + static_cast<int>(rng() % static_cast<uint64_t>(span));
     const auto decimal = static_cast<int>(big::FloorLog10Pow2(binary)) - static_cast<int>(point) +
                          1 - static_cast<int>(rng() % 3);
@@ -234,6 +235,16 @@ TEST_P(EachFormat, ShortReadingsGiveTheirOwnDigits) {
     const std::optional<std::string> expected = ShortestDecimal(v);
     ASSERT_TRUE(expected) << text;
     ASSERT_EQ(got, "|" + *expected) << text << " read into " << info.name << ": " << HexView(v);
+    // The same number as one integer, its trailing zeros kept in it, as the
+    // x87's reader hands it over.
+    const std::string all = significant + std::string(trailing, '0');
+    if (all.size() <= 19) {
+      const ShortDecimal one{number->negative, std::stoull(all),
+                             decimal - static_cast<int64_t>(all.size() - point)};
+      std::string from_one;
+      ASSERT_TRUE(AppendShortestOfShortReading(from_one, v, one)) << text;
+      ASSERT_EQ(from_one, *expected) << text;
+    }
   }
   if (own_path) {
     EXPECT_EQ(answered, 0);

@@ -21,6 +21,15 @@ struct DecimalNumber {
                          // ExponentDigits::kAll at most 10^8
 };
 
+// A number of at most 19 significant digits: (-1 if negative) x digits x
+// 10^exponent, digits < 10^19. The quick readers and writers take a short
+// text's number in this form, the digits already one integer.
+struct ShortDecimal {
+  bool negative = false;
+  uint64_t digits = 0;
+  int64_t exponent = 0;
+};
+
 // The syntax of TextToExtended below, on its own: the parts of the text, or
 // nullopt where TextToExtended rejects the text for its syntax.
 //   " -12.50e+3 " -> {negative, "12", "50", 3},  ".e5" -> {"", "", 5},
@@ -45,6 +54,17 @@ std::optional<DecimalNumber> ParseDecimalText(
 // their value reaches 500, so "1e5000" is rejected for the "0" left over.
 // Raises no floating-point fault: it runs with every condition masked.
 Extended TextToExtended(std::string_view text, char decimal_mark = '.');
+
+// TextToExtended that also hands over the number it took in, where the text
+// is short enough for its quick path (at most 19 significant digits, a scale
+// within 10^+-4900): a second reader of the same text (a correctly rounding
+// one) then starts from the integer instead of the text.
+//   "-2.50e3" -> {-2500, {negative, 250, 1}},  "1e5000" -> throws as above
+struct ExtendedReading {
+  Extended value;
+  std::optional<ShortDecimal> number;  // nullopt for longer texts
+};
+ExtendedReading ReadExtended(std::string_view text, char decimal_mark = '.');
 
 // x * 10^e (x / 10^-e for e < 0), using the powers 10^i (i < 32), 10^(32 j)
 // (j < 16) and 10^(512 k) (k < 10), each the wide value nearest the exact

@@ -67,18 +67,27 @@ bool AppendHexFloat(std::string& out, StoredValue v);
 // "2500"). false, out as it was, where that does not decide (zeros and
 // specials included) and for float's and double's layouts, whose own path
 // is quicker; AppendShortestDecimal answers then. A v that is not the
-// number's reading gets a wrong text.
+// number's reading gets a wrong text. The number may come as a ShortDecimal,
+// its digits already one integer.
 namespace detail {
 bool AppendShortestOfReading(std::string& out, StoredValue v, const DecimalNumber& number);
+bool AppendShortestOfReading(std::string& out, StoredValue v, const ShortDecimal& number);
+// Dragonbox (or to_chars) finds float's and double's texts in less time
+// than the digits take to check (and this test is inline, as the callers
+// of those formats ask for every value).
+inline bool HasQuickerShortestPath(FloatFormat f) {
+  return f.HasLayoutOf(FloatFormat::kBinary64) || f.HasLayoutOf(FloatFormat::kBinary32);
 }
+}  // namespace detail
 inline bool AppendShortestOfShortReading(std::string& out, StoredValue v,
                                          const DecimalNumber& number) {
-  // Dragonbox (or to_chars) finds float's and double's texts in less time
-  // than the digits take to check (and this test is here, inline, as the
-  // callers of those formats ask for every value).
-  const FloatFormat f = v.Format();
-  if (f.HasLayoutOf(FloatFormat::kBinary64) || f.HasLayoutOf(FloatFormat::kBinary32)) return false;
-  return detail::AppendShortestOfReading(out, v, number);
+  return !detail::HasQuickerShortestPath(v.Format()) &&
+         detail::AppendShortestOfReading(out, v, number);
+}
+inline bool AppendShortestOfShortReading(std::string& out, StoredValue v,
+                                         const ShortDecimal& number) {
+  return !detail::HasQuickerShortestPath(v.Format()) &&
+         detail::AppendShortestOfReading(out, v, number);
 }
 
 // AppendShortestDecimal for the values of one format, each text kept once
@@ -143,6 +152,9 @@ bool AppendUlpDistance(std::string& out, StoredValue a, StoredValue b);
 // significant digits, more than any midpoint between two neighbours has, the
 // rest only tells whether anything non-zero follows (10 MB: a few ms).
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format);
+// The same for a number already taken in as an integer (ReadExtended gives
+// it), which spares taking the digits apart again.
+StoredValue ReadCorrectlyRounded(const ShortDecimal& number, FloatFormat format);
 
 // The same with the IEEE conditions of the rounding: kInexact, kUnderflow
 // (tiny after rounding and inexact) and kOverflow, whose result is the
