@@ -388,8 +388,37 @@ std::optional<FpResult<StoredValue>> RoundBracketIn(const Bracket& b, bool negat
 
 }  // namespace
 
+namespace {
+
+// RoundBracketIn for the 80-bit format's normal results, the x87's own and
+// the commonest wide one: its 64-bit significand is one word, and its fixed
+// shifts cost less than the general ones. nullopt elsewhere.
+std::optional<FpResult<StoredValue>> RoundExtendedBracket(const Bracket& b, bool negative) {
+  if (b.q >> 65 != 1) return std::nullopt;  // q has 66 bits
+  uint64_t m = static_cast<uint64_t>(b.q >> 2);
+  const auto r = static_cast<unsigned>(b.q & 3);
+  const bool up = r > 2 || (r == 2 && (b.sticky || (m & 1) != 0));
+  int64_t lead = b.e2 + 65;  // the exponent of q's leading bit
+  if (up && ++m == 0) {      // carried out of the 64 bits
+    m = Extended::kIntegerBit;
+    ++lead;
+  }
+  const int64_t biased = lead + Extended::kBias;
+  if (biased < 1 || biased >= Extended::kExponentMask) return std::nullopt;
+  const auto sign_exponent =
+      static_cast<uint16_t>((negative ? Extended::kSignBit : 0) | static_cast<unsigned>(biased));
+  return FpResult<StoredValue>{
+      StoredValue::Extended80(Extended{m, sign_exponent}),
+      r != 0 || b.sticky ? FpConditions(FpCondition::kInexact) : FpConditions{}};
+}
+
+}  // namespace
+
 std::optional<FpResult<StoredValue>> RoundBracket(const Bracket& b, bool negative,
                                                   FloatFormat format) {
+  if (format.GetKind() == FloatFormat::Kind::kExtended) {
+    if (std::optional<FpResult<StoredValue>> r = RoundExtendedBracket(b, negative)) return r;
+  }
   const int p = format.FractionBits() + 1;
   if (b.q >> (p + 1) != 1) return std::nullopt;
   return p + 2 < 64 ? RoundBracketIn<uint64_t>(b, negative, format)

@@ -812,10 +812,25 @@ char* WriteShortestOfReading(StoredValue v, ShortDecimal number, char* out) {
   }
   // (Beyond every format's range, k could be no finite value's reading.)
   if (k > 100000) return nullptr;
-  const Unpacked u = Unpack(v);
-  if (u.kind != Unpacked::Kind::kFinite || u.m == 0) return nullptr;
-  if (big::FloorLog10Pow2(u.e) >= k - 1) return nullptr;
-  return WriteDecimal(out, u.negative, c, static_cast<int>(k), u.m, u.e);
+  bool negative;
+  Uint128 m;
+  int e;
+  const unsigned biased = v.High() & Extended::kExponentMask;
+  if (v.Format().GetKind() == FloatFormat::Kind::kExtended && biased != 0 &&
+      biased != Extended::kExponentMask && (v.Low() & Extended::kIntegerBit) != 0) {
+    // An 80-bit normal value, the commonest here, read off its two words.
+    negative = (v.High() & Extended::kSignBit) != 0;
+    m = v.Low();
+    e = static_cast<int>(biased) - Extended::kBias - 63;
+  } else {
+    const Unpacked u = Unpack(v);
+    if (u.kind != Unpacked::Kind::kFinite || u.m == 0) return nullptr;
+    negative = u.negative;
+    m = u.m;
+    e = u.e;
+  }
+  if (big::FloorLog10Pow2(e) >= k - 1) return nullptr;
+  return WriteDecimal(out, negative, c, static_cast<int>(k), m, e);
 }
 
 std::optional<big::ScaledValue> ScaleQuickly(Uint128 x, int binary_exponent, int decimal_exponent) {

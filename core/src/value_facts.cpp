@@ -776,6 +776,26 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
   return RoundDecimal(number, format).value;
 }
 
+namespace {
+
+// The ShortDecimals that the quick paths leave open (or that are wider than
+// they go): the digits written out again for the general reader, apart, so
+// that the quick callers do not make room for them. An exponent beyond 10^8
+// leaves 19 digits far outside every format's range either way, so it may be
+// cut to what a DecimalNumber holds.
+[[gnu::noinline]] StoredValue ReadWrittenOut(const ShortDecimal& number, FloatFormat format) {
+  char digits[20];
+  const char* end = std::to_chars(digits, digits + sizeof digits, number.digits).ptr;
+  DecimalNumber n;
+  n.negative = number.negative;
+  n.integer_digits = std::string_view(digits, static_cast<std::size_t>(end - digits));
+  constexpr int64_t kFarOut = 100'000'000;
+  n.exponent = static_cast<int32_t>(std::clamp(number.exponent, -kFarOut, kFarOut));
+  return ReadCorrectlyRounded(n, format);
+}
+
+}  // namespace
+
 StoredValue ReadCorrectlyRounded(const ShortDecimal& number, FloatFormat format) {
   if (format.HasLayoutOf(FloatFormat::kBinary64)) {
     if (const std::optional<uint64_t> bits = fast_reading::EiselLemire64(number)) {
@@ -797,18 +817,7 @@ StoredValue ReadCorrectlyRounded(const ShortDecimal& number, FloatFormat format)
     }
     return RoundBinary(format, number.negative, b->q, b->e2, b->sticky).value;
   }
-  // Left open by the quick paths (or wider than they go): the digits
-  // written out again for the general reader. An exponent beyond 10^8
-  // leaves 19 digits far outside every format's range either way, so it
-  // may be cut to what a DecimalNumber holds.
-  char digits[20];
-  const char* end = std::to_chars(digits, digits + sizeof digits, number.digits).ptr;
-  DecimalNumber n;
-  n.negative = number.negative;
-  n.integer_digits = std::string_view(digits, static_cast<std::size_t>(end - digits));
-  constexpr int64_t kFarOut = 100'000'000;
-  n.exponent = static_cast<int32_t>(std::clamp(number.exponent, -kFarOut, kFarOut));
-  return ReadCorrectlyRounded(n, format);
+  return ReadWrittenOut(number, format);
 }
 
 FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat format) {

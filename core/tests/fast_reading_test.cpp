@@ -478,6 +478,7 @@ TEST(QuickReading, PublishedHardCases) {
   };
   const FloatFormat d = FloatFormat::kBinary64;
   const FloatFormat f = FloatFormat::kBinary32;
+  const FloatFormat x = FloatFormat::kExtended;
   const Case cases[] = {
       {d, "2.2250738585072011e-308", "0000000000000000000FFFFFFFFFFFFF inexact underflow"},
       {d, "2.2250738585072012e-308", "00000000000000000010000000000000 inexact underflow"},
@@ -512,11 +513,19 @@ TEST(QuickReading, PublishedHardCases) {
       {f, "3.4028235677973367e38", "0000000000000000000000007F800000 inexact overflow"},
       {f, "1.4e-45", "00000000000000000000000000000001 inexact underflow"},
       {f, "7e-46", "00000000000000000000000000000000 inexact underflow"},
+      // 80-bit: 19 digits a hair below 2^-1944 and 2^-1842, rounded up into
+      // the next binade; past the overflow threshold, and past 2^16384.
+      {x, "6.276079398845399243e-586", "00000000000038678000000000000000 inexact"},
+      {x, "3.182350326810558201e-555", "00000000000038CD8000000000000000 inexact"},
+      {x, "1.18973149535723176506e4932", "0000000000007FFF8000000000000000 inexact overflow"},
+      {x, "2e4932", "0000000000007FFF8000000000000000 inexact overflow"},
   };
   for (const Case& c : cases) {
     const DecimalNumber number = *ParseDecimalText(c.text);
     EXPECT_EQ(Describe(RoundDecimal(number, c.format)), c.expected) << c.text;
     EXPECT_EQ(Describe(decimal_reading::RoundExactly(number, c.format)), c.expected) << c.text;
+    EXPECT_EQ(Hex(ReadCorrectlyRounded(number, c.format)), std::string(c.expected).substr(0, 32))
+        << c.text;
   }
 }
 
