@@ -115,7 +115,7 @@ struct ScaledPower {
 // left by z to its top bit, M x 2^z = P x 2^64 + rest, so
 //   10^q10 = (P + (rest + alpha x 5^b x 2^z) / 2^64) x 2^(k + b - z + 64),
 // and as 5^b x 2^z <= M x 2^z / A < 2^256 / 2^191, eps < 1 + 2.
-std::optional<ScaledPower> ScaledPowerOfTen(int64_t q10) {
+constexpr std::optional<ScaledPower> ScaledPowerOfTen(int64_t q10) {
   const int64_t a = (q10 >= 0 ? q10 : q10 - (kPowerStep - 1)) / kPowerStep;
   if (a < kFirstPower || a > kLastPower) return std::nullopt;
   const int b = static_cast<int>(q10 - a * kPowerStep);
@@ -520,6 +520,137 @@ std::optional<uint32_t> EiselLemire32(const ShortDecimal& number) {
 
 namespace {
 
+// A rounded significand q x 2^quantum (q below 2^(m + 2), 2^quantum the
+// format's spacing where the value lies, or where it lay before rounding
+// carried q into the next binade) as the format's pattern, with the sign's
+// bit: the infinity, or E4M3's NaN (its top binade holds values but for the
+// all-ones pattern), past the largest finite value.
+struct Packed {
+  StoredValue value;
+  bool overflow;
+};
+[[gnu::always_inline]] inline Packed Pack(FloatFormat format, uint64_t sign, uint64_t q,
+                                          int quantum) {
+  const int m = format.FractionBits();
+  if (q >> (m + 1) != 0) {  // rounded up into the next binade
+    q >>= 1;
+    ++quantum;
+  }
+  const bool normal = q >> m != 0;
+  const int field = normal ? quantum + m + format.Bias() : 0;
+  const uint64_t fraction_mask = (uint64_t{1} << m) - 1;
+  const int top = (1 << format.ExponentBits()) - 1;
+  const bool one_nan = format.Top() == TopExponent::kOneNaN;
+  if (one_nan ? field > top || (field == top && (q & fraction_mask) == fraction_mask)
+              : field >= top) {
+    return {StoredValue::FromBits(
+                format, sign | static_cast<uint64_t>(top) << m | (one_nan ? fraction_mask : 0)),
+            true};
+  }
+  return {
+      StoredValue::FromBits(format, sign | static_cast<uint64_t>(field) << m | (q & fraction_mask)),
+      false};
+}
+
+// 5^q for kNarrowLow <= q <= kNarrowHigh as T x 2^b, T of 64 bits with its
+// top bit set: T <= 5^q / 2^b < T + 1 + 2^-126. From the 192-bit powers:
+// 10^q = (P + eps) x 2^E with eps < 3, P = T x 2^128 + R, so 5^q = 10^q / 2^q
+// = (T + (R + eps) / 2^128) x 2^(E - q + 128).
+struct NarrowPower {
+  uint64_t t;
+  int32_t b;
+};
+// Enough for the formats of at most 8 exponent bits (below 2^128 < 10^39,
+// above 2^-180): w x 10^q with 1 <= w < 10^19 is past their largest value
+// for q > 38 and under half their smallest for q < -84.
+constexpr int kNarrowLow = -85;
+constexpr int kNarrowHigh = 39;
+constexpr auto kNarrowPowers = [] {
+  std::array<NarrowPower, kNarrowHigh - kNarrowLow + 1> out{};
+  for (int q = kNarrowLow; q <= kNarrowHigh; ++q) {
+    const ScaledPower p = *ScaledPowerOfTen(q);
+    out[static_cast<std::size_t>(q - kNarrowLow)] = {
+        p.p[2], static_cast<int32_t>(p.binary_exponent - q + 128)};
+  }
+  return out;
+}();
+
+// ReadNarrow's numbers that lie too near a midpoint for its product, when
+// they are binary numbers of 64 bits: w x 10^q as N x 2^e exactly, an
+// integer (q >= 0) or a binary fraction (5^-q divides w), such as the ties
+// "2049" in half and "1.0625" in E4M3, rounded as they are. nullopt for the
+// others, left to the exact path.
+[[gnu::noinline]] std::optional<StoredValue> ReadNarrowExactly(const ShortDecimal& d,
+                                                               FloatFormat format) {
+  uint64_t n = d.digits;
+  int e = 0;
+  if (d.exponent >= 0) {
+    if (d.exponent >= kWordDigits) return std::nullopt;
+    const uint64_t ten = kPowersOfTen[static_cast<std::size_t>(d.exponent)];
+    if (n > UINT64_MAX / ten) return std::nullopt;
+    n *= ten;
+  } else {
+    if (-d.exponent > 27) return std::nullopt;  // 5^28 > 2^64 > w
+    const auto five = static_cast<uint64_t>(kPowersOfFive[static_cast<std::size_t>(-d.exponent)]);
+    if (n % five != 0) return std::nullopt;
+    n /= five;
+    e = static_cast<int>(d.exponent);
+  }
+  // n x 2^e (n >= 1) to the format's spacing 2^quantum, ties to even.
+  const int m = format.FractionBits();
+  const int lead = e + 63 - std::countl_zero(n);
+  const int quantum = std::max(lead, 1 - format.Bias()) - m;
+  const int s = quantum - e;
+  // (A number the format holds is no midpoint, so ReadNarrow never asks
+  // for one: s > 0.)
+  if (s <= 0) return std::nullopt;
+  uint64_t q = 0;
+  if (s <= 64) {
+    const uint64_t kept = s == 64 ? 0 : n >> s;
+    const uint64_t low = s == 64 ? n : n & ((uint64_t{1} << s) - 1);
+    const uint64_t half = uint64_t{1} << (s - 1);
+    q = kept + (low > half || (low == half && (kept & 1) != 0) ? 1 : 0);
+  }  // else under half the spacing: zero
+  const uint64_t sign = uint64_t{d.negative ? 1u : 0u} << (format.ExponentBits() + m);
+  return Pack(format, sign, q, quantum).value;
+}
+
+// ReadNarrow, for a format of at most 8 exponent bits and 50 fraction bits: one product of the
+// digits and the top 64 bits of 5^q. With w shifted to its top bit (w'), w' x 5^q = (w' x T + w' x
+// delta) x 2^b, delta < 1 + 2^-126: the top half H of the 128-bit w' x T is the product's in units
+// of 2^64 to within t in [H, H + 3) (its lower half, and w' x delta < 2^64 (1 + 2^-126)). Rounding
+// H's bits below the format's last place gives one rounding's answer unless t may lie on the
+// midpoint or both sides of it: those bits from half - 2 to half, where ReadNarrowExactly answers
+// if it can (and else the exact path).
+[[gnu::always_inline]] inline std::optional<StoredValue> ReadNarrowIn(const ShortDecimal& d,
+                                                                      FloatFormat format) {
+  const int m = format.FractionBits();
+  const uint64_t sign = uint64_t{d.negative ? 1u : 0u} << (format.ExponentBits() + m);
+  if (d.digits == 0) return StoredValue::FromBits(format, sign);
+  if (d.exponent < kNarrowLow || d.exponent > kNarrowHigh) return std::nullopt;
+  const NarrowPower& power = kNarrowPowers[static_cast<std::size_t>(d.exponent - kNarrowLow)];
+  const int z = std::countl_zero(d.digits);
+  const uint64_t h = High(Uint128{d.digits << z} * power.t);  // at least 2^62
+  // |value| = t x 2^unit; H's leading bit, 62 or 63, is the value's binade
+  // (or the one below, when t carries past H: then the rounding carries too).
+  const int64_t unit = int64_t{power.b} + d.exponent - z + 64;
+  const int64_t binade = unit + 63 - std::countl_zero(h);
+  const int quantum = static_cast<int>(std::max<int64_t>(binade, 1 - format.Bias()) - m);
+  const int64_t s = quantum - unit;  // H's bits below the last place: 12 or more
+  uint64_t q = 0;
+  if (s >= 66) {
+    q = 0;  // t < 2^64 + 3 units, under half the spacing: zero
+  } else if (s >= 64) {
+    return std::nullopt;
+  } else {
+    const uint64_t low = h & ((uint64_t{1} << s) - 1);
+    const uint64_t half = uint64_t{1} << (s - 1);
+    if (low + 2 >= half && low <= half) return ReadNarrowExactly(d, format);
+    q = (h >> s) + (low > half ? 1 : 0);
+  }
+  return Pack(format, sign, q, quantum).value;
+}
+
 // RoundThroughDouble, and without kConditions the value alone: only a
 // midpoint of the format then leaves the answer open, not the bound of
 // tininess, and whether the number is exact is not asked.
@@ -562,26 +693,11 @@ std::optional<FpResult<StoredValue>> ThroughDouble(const ShortDecimal& d, FloatF
   } else {
     q = significand << -below;
   }
-  if (q >> (m + 1) != 0) {  // rounded up into the next binade
-    q >>= 1;
-    ++quantum;
+  const Packed packed = Pack(format, sign, q, quantum);
+  if (packed.overflow) {
+    return FpResult<StoredValue>{packed.value, FpCondition::kOverflow | FpCondition::kInexact};
   }
-  const bool normal = q >> m != 0;
-  const int field = normal ? quantum + m + format.Bias() : 0;
-  const uint64_t fraction_mask = (uint64_t{1} << m) - 1;
-  // Past the largest finite value: the infinity, or E4M3's NaN (its top
-  // binade holds values but for the all-ones pattern).
-  const int top = (1 << exponent_bits) - 1;
-  const bool one_nan = format.Top() == TopExponent::kOneNaN;
-  if (one_nan ? field > top || (field == top && (q & fraction_mask) == fraction_mask)
-              : field >= top) {
-    return FpResult<StoredValue>{
-        StoredValue::FromBits(
-            format, sign | static_cast<uint64_t>(top) << m | (one_nan ? fraction_mask : 0)),
-        FpCondition::kOverflow | FpCondition::kInexact};
-  }
-  const uint64_t bits = sign | static_cast<uint64_t>(field) << m | (q & fraction_mask);
-  const StoredValue value = StoredValue::FromBits(format, bits);
+  const StoredValue value = packed.value;
 
   // The bound of tininess, 2^min_exponent (1 - 2^-(m + 2)), as a double's
   // bits: in the binade below the smallest normal, or a double's denormal
@@ -608,17 +724,30 @@ std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& num
   return ThroughDouble<true>(*d, format);
 }
 
+std::optional<StoredValue> ReadNarrow(const ShortDecimal& number, FloatFormat format) {
+  // The named formats with their layout as constants, which folds it into
+  // the code; any other eXmY as it comes.
+  switch (format.GetKind()) {
+    case FloatFormat::Kind::kBinary16:
+      return ReadNarrowIn(number, FloatFormat::kBinary16);
+    case FloatFormat::Kind::kBfloat16:
+      return ReadNarrowIn(number, FloatFormat::kBfloat16);
+    case FloatFormat::Kind::kTf32:
+      return ReadNarrowIn(number, FloatFormat::kTf32);
+    case FloatFormat::Kind::kE5M2:
+      return ReadNarrowIn(number, FloatFormat::kE5M2);
+    case FloatFormat::Kind::kE4M3:
+      return ReadNarrowIn(number, FloatFormat::kE4M3);
+    default:
+      if (format.ExponentBits() > 8 || !ReadsThroughDouble(format)) return std::nullopt;
+      return ReadNarrowIn(number, format);
+  }
+}
+
 std::optional<StoredValue> ReadThroughDouble(const ShortDecimal& number, FloatFormat format) {
   const std::optional<FpResult<StoredValue>> r = ThroughDouble<false>(number, format);
   if (!r) return std::nullopt;
   return r->value;
-}
-
-std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatFormat format) {
-  if (!ReadsThroughDouble(format)) return std::nullopt;
-  const std::optional<ShortDecimal> d = ShortDecimalOf(number);
-  if (!d) return std::nullopt;
-  return ReadThroughDouble(*d, format);
 }
 
 }  // namespace duvrel::fast_reading

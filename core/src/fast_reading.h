@@ -80,7 +80,14 @@ std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& num
 // The same reading without its conditions, for the readers that want the
 // value alone: it answers a little more often (at the bound of tininess)
 // and sooner.
-std::optional<StoredValue> ReadThroughDouble(const DecimalNumber& number, FloatFormat format);
 std::optional<StoredValue> ReadThroughDouble(const ShortDecimal& number, FloatFormat format);
+
+// The value alone in the formats ReadsThroughDouble of at most 8 exponent
+// bits, read through no double, in less time: the top 64 bits of the
+// digits' product with 5^q round it, and where those are too near a
+// midpoint, the number itself where it is a binary number of 64 bits (an
+// integer, or a fraction that 5^-q divides). nullopt where neither tells
+// (and for other formats).
+std::optional<StoredValue> ReadNarrow(const ShortDecimal& number, FloatFormat format);
 
 }  // namespace duvrel::fast_reading

@@ -753,6 +753,19 @@ std::optional<F> ByFromChars(const DecimalNumber& n) {
 
 }  // namespace
 
+namespace {
+
+// The value alone of a short number in a format that ReadsThroughDouble:
+// without the double where it has at most 8 exponent bits.
+std::optional<StoredValue> ReadSmall(const ShortDecimal& number, FloatFormat format) {
+  if (format.ExponentBits() <= 8) {
+    if (const std::optional<StoredValue> v = fast_reading::ReadNarrow(number, format)) return v;
+  }
+  return fast_reading::ReadThroughDouble(number, format);
+}
+
+}  // namespace
+
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
   if (format.HasLayoutOf(FloatFormat::kBinary64)) {
     if (const std::optional<uint64_t> bits = fast_reading::EiselLemire64(number)) {
@@ -769,8 +782,8 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
       return StoredValue::FromBits(format, std::bit_cast<uint32_t>(*x));
     }
   } else if (fast_reading::ReadsThroughDouble(format)) {
-    if (const std::optional<StoredValue> v = fast_reading::ReadThroughDouble(number, format)) {
-      return *v;
+    if (const std::optional<ShortDecimal> d = fast_reading::ShortDecimalOf(number)) {
+      if (const std::optional<StoredValue> v = ReadSmall(*d, format)) return *v;
     }
   }
   return RoundDecimal(number, format).value;
@@ -806,9 +819,7 @@ StoredValue ReadCorrectlyRounded(const ShortDecimal& number, FloatFormat format)
       return StoredValue::FromBits(format, *bits);
     }
   } else if (fast_reading::ReadsThroughDouble(format)) {
-    if (const std::optional<StoredValue> v = fast_reading::ReadThroughDouble(number, format)) {
-      return *v;
-    }
+    if (const std::optional<StoredValue> v = ReadSmall(number, format)) return *v;
   } else if (const std::optional<fast_reading::Bracket> b =
                  fast_reading::BracketOf(number, format.FractionBits() + 1)) {
     if (const std::optional<FpResult<StoredValue>> r =
