@@ -351,7 +351,9 @@ std::optional<StepOption> ParseStep(std::string_view argument) {
   StepOption step;
   step.argument = argument;
   if (argument == "-x") {
-    step.name = argument;
+    // Through a temporary: GCC 12 takes the direct copy's bytes for
+    // uninitialized (-Wmaybe-uninitialized, a false alarm).
+    step.name = std::string(argument);
     return step;
   }
   struct Spelling {
