@@ -141,7 +141,7 @@ StoredValue Explanation::CorrectReading() const {
 
 bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
   const auto append = [this, &out](StoredValue x) {
-    if (texts_ != nullptr && texts_->Keeps(x.Format())) return texts_->Append(out, x);
+    if (texts_ != nullptr && texts_->Keeps(x)) return texts_->Append(out, x);
     if (number_reading_ && x == *number_reading_ &&
         (short_number_ ? AppendShortestOfShortReading(out, x, *short_number_)
                        : number_ && AppendShortestOfShortReading(out, x, *number_))) {

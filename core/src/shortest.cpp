@@ -923,19 +923,26 @@ bool detail::AppendShortestOfReading(std::string& out, StoredValue v, const Deci
   return d && AppendShortestOfReading(out, v, *d);
 }
 
-void ShortestDecimalTable::Free::operator()(Entry* p) const { std::free(p); }
+void ShortestDecimalTable::Free::operator()(void* p) const { std::free(p); }
 
-bool ShortestDecimalTable::Append(std::string& out, StoredValue v) {
-  if (v.Format() != format_ || format_.Width() > kMaxBits) return AppendShortestDecimal(out, v);
-  if (!entries_) {
-    // calloc, not a vector: a large block comes zeroed from the system
-    // without being written, so a short run touches only the pages it uses.
-    // All zeros is every entry kNotYet (Entry is an implicit-lifetime type).
-    entries_.reset(
-        static_cast<Entry*>(std::calloc(std::size_t{1} << format_.Width(), sizeof(Entry))));
-    if (!entries_) throw std::bad_alloc();
+namespace {
+
+// calloc, not a vector: a large block comes zeroed from the system without
+// being written, so a short run touches only the pages it uses. All zeros is
+// every entry kNotYet (an entry is an implicit-lifetime type).
+template <typename Entry, typename Owner>
+Entry* Zeroed(Owner& owner, std::size_t count) {
+  if (!owner) {
+    owner.reset(static_cast<Entry*>(std::calloc(count, sizeof(Entry))));
+    if (!owner) throw std::bad_alloc();
   }
-  Entry& entry = entries_[static_cast<std::size_t>(v.Bits())];
+  return owner.get();
+}
+
+}  // namespace
+
+template <std::size_t kLength>
+bool ShortestDecimalTable::AppendKept(std::string& out, StoredValue v, Entry<kLength>& entry) {
   if (entry.length == kNotYet) {
     const std::size_t start = out.size();
     const bool exists = AppendShortestDecimal(out, v);
@@ -951,6 +958,18 @@ bool ShortestDecimalTable::Append(std::string& out, StoredValue v) {
   if (entry.length == kNone) return false;
   out.append(entry.text.data(), entry.length);
   return true;
+}
+
+bool ShortestDecimalTable::Append(std::string& out, StoredValue v) {
+  if (v.Format() != format_) return AppendShortestDecimal(out, v);
+  if (patterns_kept_) {
+    PatternEntry* entries = Zeroed<PatternEntry>(patterns_, std::size_t{1} << format_.Width());
+    return AppendKept(out, v, entries[static_cast<std::size_t>(v.Bits())]);
+  }
+  const uint32_t index = powers_kept_ ? PowerOfTwoIndex(v) : 0;
+  if (index == 0) return AppendShortestDecimal(out, v);
+  PowerEntry* entries = Zeroed<PowerEntry>(powers_, std::size_t{2} << format_.ExponentBits());
+  return AppendKept(out, v, entries[index]);
 }
 
 std::optional<std::string> ShortestDecimal(StoredValue v) {

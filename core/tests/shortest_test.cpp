@@ -264,8 +264,18 @@ TEST_P(EachFormat, TableAnswersAsTheFunction) {
   for (int round = 0; round < 2; ++round) {
     std::mt19937_64 rng(0x7AB1E);
     for (uint32_t i = 0; i < count; ++i) {
-      const StoredValue v =
+      StoredValue v =
           every ? StoredValue::FromBits(format, i) : RandomPattern(format, rng, i % 2 == 0);
+      if (!every && i % 3 == 0) {
+        // A power of two, or one next to it (the fraction's last bit set, or
+        // the 80-bit integer bit clear), of any exponent field.
+        const Uint128 exponent = rng() & ((Uint128{1} << info.exponent_bits) - 1);
+        const int shift = info.fraction_bits + (info.explicit_integer_bit ? 1 : 0);
+        Uint128 bits = (v.Bits() & info.sign_mask) | (exponent << shift);
+        if (info.explicit_integer_bit && rng() % 8 != 0) bits |= info.integer_bit;
+        if (i % 9 == 0) bits |= 1;
+        v = StoredValue::FromBits(format, bits);
+      }
       std::string got = "|";
       const std::optional<std::string> expected = ShortestDecimal(v);
       const bool exists = table.Append(got, v);
@@ -278,6 +288,19 @@ TEST_P(EachFormat, TableAnswersAsTheFunction) {
   ASSERT_TRUE(
       table.Append(other, StoredValue::FromBits(FloatFormat::kBinary64, 0x3FB999999999999A)));
   EXPECT_EQ(other, "0.1");
+  // Every pattern of the narrow formats is kept; of the wider ones, the
+  // powers of two (each binade's ulp) alone, but for float's and double's
+  // layouts.
+  const int shift = info.fraction_bits + (info.explicit_integer_bit ? 1 : 0);
+  const StoredValue one =
+      StoredValue::FromBits(format, Uint128{static_cast<uint32_t>(info.bias)} << shift |
+                                        (info.explicit_integer_bit ? info.integer_bit : 0));
+  EXPECT_EQ(table.Keeps(one), !format.HasLayoutOf(FloatFormat::kBinary64) &&
+                                  !format.HasLayoutOf(FloatFormat::kBinary32));
+  EXPECT_EQ(table.Keeps(*NextUp(one)), info.bits <= 19);
+  if (format != FloatFormat::kBinary64) {  // another format's: never
+    EXPECT_FALSE(table.Keeps(StoredValue::FromBits(FloatFormat::kBinary64, 0x3FF0000000000000)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortestDecimal, EachFormat, testing::ValuesIn(kFormats),

@@ -93,31 +93,65 @@ inline bool AppendShortestOfShortReading(std::string& out, StoredValue v,
 // AppendShortestDecimal for the values of one format, each text kept once
 // written where the format has at most 19 bits (tf32): a long run of values
 // meets the format's patterns again and again (65,536 for the 16-bit
-// formats, 256 for the 8-bit ones), and a kept text costs a copy. Wider
-// formats, and values of another format, are written each time. The table,
-// 24 bytes a pattern, is taken at the first value as zeroed memory that the
-// system provides page by page as patterns come; its owner decides how long
-// it lives.
+// formats, 256 for the 8-bit ones), and a kept text costs a copy. In wider
+// formats (but float's and double's layouts, whose texts cost little) the
+// normal powers of two, one a binade, are kept: they are the values' ulps,
+// which a run meets as often as the binades, and whose texts, at the bottom
+// of a binade, cost the most to find. Other values of wider
+// formats, and values of another format, are written each time. The tables,
+// 24 bytes a pattern and 48 a binade and sign, are taken at the first value
+// kept as zeroed memory that the system provides page by page as entries
+// come; the owner decides how long they live.
 class ShortestDecimalTable {
  public:
-  explicit ShortestDecimalTable(FloatFormat format) : format_(format) {}
+  explicit ShortestDecimalTable(FloatFormat format)
+      : format_(format),
+        patterns_kept_(format.Width() <= kMaxBits),
+        // float's and double's texts are found about as fast as looked up.
+        powers_kept_(!patterns_kept_ && !detail::HasQuickerShortestPath(format)) {}
   bool Append(std::string& out, StoredValue v);
-  // Whether the values of this format have their texts kept.
-  bool Keeps(FloatFormat format) const { return format.Width() <= kMaxBits && format == format_; }
+  // Whether v's text is kept (or would be, once written).
+  bool Keeps(StoredValue v) const {
+    if (patterns_kept_) return v.Format() == format_;
+    return powers_kept_ && PowerOfTwoIndex(v) != 0 && v.Format() == format_;
+  }
 
  private:
+  template <std::size_t kLength>
   struct Entry {
     uint8_t length;  // kNotYet, kNone, or the text's length
-    std::array<char, 23> text;
+    std::array<char, kLength> text;
   };
+  using PatternEntry = Entry<23>;
+  using PowerEntry = Entry<47>;  // binary128's longest text has 42 characters
   struct Free {
-    void operator()(Entry* p) const;
+    void operator()(void* p) const;
   };
   static constexpr uint8_t kNotYet = 0;
   static constexpr uint8_t kNone = 0xFF;
   static constexpr int kMaxBits = 19;
+  // For a normal power of two of the table's format (a fraction of zeros;
+  // the 80-bit format's integer bit set), its sign and biased exponent as
+  // one index, which is never 0; for any other value 0.
+  uint32_t PowerOfTwoIndex(StoredValue v) const {
+    const int fraction_bits = format_.FractionBits();
+    const int shift = fraction_bits + (format_.ExplicitIntegerBit() ? 1 : 0);
+    const Uint128 bits = v.Bits();
+    const uint32_t top = (uint32_t{1} << format_.ExponentBits()) - 1;
+    const auto biased = static_cast<uint32_t>(bits >> shift) & top;
+    const Uint128 significand = bits & ((Uint128{1} << shift) - 1);
+    const Uint128 expected = format_.ExplicitIntegerBit() ? Uint128{1} << fraction_bits : 0;
+    if (biased == 0 || biased == top || significand != expected) return 0;
+    const bool negative = (bits >> (shift + format_.ExponentBits()) & 1) != 0;
+    return negative ? biased + top + 1 : biased;
+  }
+  template <std::size_t kLength>
+  bool AppendKept(std::string& out, StoredValue v, Entry<kLength>& entry);
   FloatFormat format_;
-  std::unique_ptr<Entry[], Free> entries_;
+  bool patterns_kept_;
+  bool powers_kept_;
+  std::unique_ptr<PatternEntry[], Free> patterns_;
+  std::unique_ptr<PowerEntry[], Free> powers_;
 };
 
 // The neighbours in the same format, by value (IEEE nextUp and nextDown):
