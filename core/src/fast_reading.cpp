@@ -615,13 +615,15 @@ constexpr auto kNarrowPowers = [] {
   return Pack(format, sign, q, quantum).value;
 }
 
-// ReadNarrow, for a format of at most 8 exponent bits and 50 fraction bits: one product of the
-// digits and the top 64 bits of 5^q. With w shifted to its top bit (w'), w' x 5^q = (w' x T + w' x
-// delta) x 2^b, delta < 1 + 2^-126: the top half H of the 128-bit w' x T is the product's in units
-// of 2^64 to within t in [H, H + 3) (its lower half, and w' x delta < 2^64 (1 + 2^-126)). Rounding
-// H's bits below the format's last place gives one rounding's answer unless t may lie on the
-// midpoint or both sides of it: those bits from half - 2 to half, where ReadNarrowExactly answers
-// if it can (and else the exact path).
+// ReadNarrow, for a format of at most 8 exponent bits and 50 fraction bits:
+// one product of the digits and the top 64 bits of 5^q. With w shifted to
+// its top bit (w'), w' x 5^q = (w' x T + w' x delta) x 2^b, delta below
+// 1 + 2^-126: the top half H of the 128-bit w' x T is the product's in units
+// of 2^64 to within t in [H, H + 3) (its lower half, and w' x delta below
+// 2^64 (1 + 2^-126)). Rounding H's bits below the format's last place gives
+// one rounding's answer unless t may lie on the midpoint or both sides of
+// it: those bits from half - 2 to half, where ReadNarrowExactly answers if
+// it can (and else the exact path).
 [[gnu::always_inline]] inline std::optional<StoredValue> ReadNarrowIn(const ShortDecimal& d,
                                                                       FloatFormat format) {
   const int m = format.FractionBits();

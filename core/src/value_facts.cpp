@@ -751,10 +751,6 @@ std::optional<F> ByFromChars(const DecimalNumber& n) {
   return x;
 }
 
-}  // namespace
-
-namespace {
-
 // The value alone of a short number in a format that ReadsThroughDouble:
 // without the double where it has at most 8 exponent bits.
 std::optional<StoredValue> ReadSmall(const ShortDecimal& number, FloatFormat format) {
