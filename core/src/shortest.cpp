@@ -923,6 +923,15 @@ bool detail::AppendShortestOfReading(std::string& out, StoredValue v, const Deci
   return d && AppendShortestOfReading(out, v, *d);
 }
 
+ShortestDecimalTable::ShortestDecimalTable(FloatFormat format)
+    : format_(format),
+      patterns_kept_(format.Width() <= kMaxBits),
+      // float's and double's texts are found about as fast as looked up.
+      powers_kept_(!patterns_kept_ && !detail::HasQuickerShortestPath(format)),
+      exponent_shift_(format.FractionBits() + (format.ExplicitIntegerBit() ? 1 : 0)),
+      significand_mask_((Uint128{1} << exponent_shift_) - 1),
+      power_significand_(format.ExplicitIntegerBit() ? Uint128{1} << format.FractionBits() : 0) {}
+
 void ShortestDecimalTable::Free::operator()(void* p) const { std::free(p); }
 
 namespace {

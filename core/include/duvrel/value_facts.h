@@ -104,16 +104,15 @@ inline bool AppendShortestOfShortReading(std::string& out, StoredValue v,
 // come; the owner decides how long they live.
 class ShortestDecimalTable {
  public:
-  explicit ShortestDecimalTable(FloatFormat format)
-      : format_(format),
-        patterns_kept_(format.Width() <= kMaxBits),
-        // float's and double's texts are found about as fast as looked up.
-        powers_kept_(!patterns_kept_ && !detail::HasQuickerShortestPath(format)) {}
+  explicit ShortestDecimalTable(FloatFormat format);
   bool Append(std::string& out, StoredValue v);
-  // Whether v's text is kept (or would be, once written).
+  // Whether v's text is kept (or would be, once written). Asked for every
+  // text, so the commonest answer, a significand that is no power of two's,
+  // comes first.
   bool Keeps(StoredValue v) const {
     if (patterns_kept_) return v.Format() == format_;
-    return powers_kept_ && PowerOfTwoIndex(v) != 0 && v.Format() == format_;
+    return powers_kept_ && (v.Bits() & significand_mask_) == power_significand_ &&
+           PowerOfTwoIndex(v) != 0 && v.Format() == format_;
   }
 
  private:
@@ -134,15 +133,12 @@ class ShortestDecimalTable {
   // the 80-bit format's integer bit set), its sign and biased exponent as
   // one index, which is never 0; for any other value 0.
   uint32_t PowerOfTwoIndex(StoredValue v) const {
-    const int fraction_bits = format_.FractionBits();
-    const int shift = fraction_bits + (format_.ExplicitIntegerBit() ? 1 : 0);
     const Uint128 bits = v.Bits();
+    if ((bits & significand_mask_) != power_significand_) return 0;
     const uint32_t top = (uint32_t{1} << format_.ExponentBits()) - 1;
-    const auto biased = static_cast<uint32_t>(bits >> shift) & top;
-    const Uint128 significand = bits & ((Uint128{1} << shift) - 1);
-    const Uint128 expected = format_.ExplicitIntegerBit() ? Uint128{1} << fraction_bits : 0;
-    if (biased == 0 || biased == top || significand != expected) return 0;
-    const bool negative = (bits >> (shift + format_.ExponentBits()) & 1) != 0;
+    const auto biased = static_cast<uint32_t>(bits >> exponent_shift_) & top;
+    if (biased == 0 || biased == top) return 0;
+    const bool negative = (bits >> (exponent_shift_ + format_.ExponentBits()) & 1) != 0;
     return negative ? biased + top + 1 : biased;
   }
   template <std::size_t kLength>
@@ -150,6 +146,9 @@ class ShortestDecimalTable {
   FloatFormat format_;
   bool patterns_kept_;
   bool powers_kept_;
+  int exponent_shift_;         // the exponent field's lowest bit
+  Uint128 significand_mask_;   // the bits below it
+  Uint128 power_significand_;  // those bits in a power of two
   std::unique_ptr<PatternEntry[], Free> patterns_;
   std::unique_ptr<PowerEntry[], Free> powers_;
 };
