@@ -77,7 +77,9 @@ constexpr std::array<LongOption, 12> kLongOptions = {{
 }};
 
 const LongOption* FindShort(char c) {
-  if (c >= 0 && c < ' ') return nullptr;  // the codes of the long-only options
+  // The codes of the long-only options; as unsigned, as char is on ARM, so
+  // that no compiler finds a comparison always true.
+  if (static_cast<unsigned char>(c) < ' ') return nullptr;
   for (const LongOption& o : kLongOptions) {
     if (o.short_name == c) return &o;
   }
