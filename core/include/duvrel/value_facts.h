@@ -111,8 +111,7 @@ class ShortestDecimalTable {
   // comes first.
   bool Keeps(StoredValue v) const {
     if (patterns_kept_) return v.Format() == format_;
-    return powers_kept_ && (v.Bits() & significand_mask_) == power_significand_ &&
-           PowerOfTwoIndex(v) != 0 && v.Format() == format_;
+    return powers_kept_ && PowerOfTwoIndex(v) != 0 && v.Format() == format_;
   }
 
  private:
@@ -131,7 +130,8 @@ class ShortestDecimalTable {
   static constexpr int kMaxBits = 19;
   // For a normal power of two of the table's format (a fraction of zeros;
   // the 80-bit format's integer bit set), its sign and biased exponent as
-  // one index, which is never 0; for any other value 0.
+  // one index, which is never 0; for any other value 0, most of them told by
+  // the first comparison.
   uint32_t PowerOfTwoIndex(StoredValue v) const {
     const Uint128 bits = v.Bits();
     if ((bits & significand_mask_) != power_significand_) return 0;
