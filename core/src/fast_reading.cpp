@@ -531,25 +531,26 @@ struct Packed {
 };
 [[gnu::always_inline]] inline Packed Pack(FloatFormat format, uint64_t sign, uint64_t q,
                                           int quantum) {
+  // Written without branches: where the values are random, whether one
+  // carries, is subnormal or overflows is too, and a mispredicted branch
+  // costs more than the whole packing.
   const int m = format.FractionBits();
-  if (q >> (m + 1) != 0) {  // rounded up into the next binade
-    q >>= 1;
-    ++quantum;
-  }
-  const bool normal = q >> m != 0;
-  const int field = normal ? quantum + m + format.Bias() : 0;
+  const uint64_t carry = q >> (m + 1);  // rounded up into the next binade: 1
+  q >>= carry;
+  quantum += static_cast<int>(carry);
+  const int normal = static_cast<int>(q >> m);  // 0 or 1
+  const int field = normal * (quantum + m + format.Bias());
   const uint64_t fraction_mask = (uint64_t{1} << m) - 1;
   const int top = (1 << format.ExponentBits()) - 1;
   const bool one_nan = format.Top() == TopExponent::kOneNaN;
-  if (one_nan ? field > top || (field == top && (q & fraction_mask) == fraction_mask)
-              : field >= top) {
-    return {StoredValue::FromBits(
-                format, sign | static_cast<uint64_t>(top) << m | (one_nan ? fraction_mask : 0)),
-            true};
-  }
-  return {
-      StoredValue::FromBits(format, sign | static_cast<uint64_t>(field) << m | (q & fraction_mask)),
-      false};
+  const bool overflow = one_nan
+                            ? field > top || (field == top && (q & fraction_mask) == fraction_mask)
+                            : field >= top;
+  const uint64_t finite = sign | static_cast<uint64_t>(field) << m | (q & fraction_mask);
+  const uint64_t beyond = sign | static_cast<uint64_t>(top) << m | (one_nan ? fraction_mask : 0);
+  const uint64_t pick_beyond = uint64_t{0} - uint64_t{overflow};
+  return {StoredValue::FromBits(format, (beyond & pick_beyond) | (finite & ~pick_beyond)),
+          overflow};
 }
 
 // 5^q for kNarrowLow <= q <= kNarrowHigh as T x 2^b, T of 64 bits with its
@@ -580,8 +581,8 @@ constexpr auto kNarrowPowers = [] {
 // integer (q >= 0) or a binary fraction (5^-q divides w), such as the ties
 // "2049" in half and "1.0625" in E4M3, rounded as they are. nullopt for the
 // others, left to the exact path.
-[[gnu::noinline]] std::optional<StoredValue> ReadNarrowExactly(const ShortDecimal& d,
-                                                               FloatFormat format) {
+[[gnu::noinline]] std::optional<uint64_t> ReadNarrowExactly(const ShortDecimal& d,
+                                                            FloatFormat format) {
   uint64_t n = d.digits;
   int e = 0;
   if (d.exponent >= 0) {
@@ -612,7 +613,7 @@ constexpr auto kNarrowPowers = [] {
     q = kept + (low > half || (low == half && (kept & 1) != 0) ? 1 : 0);
   }  // else under half the spacing: zero
   const uint64_t sign = uint64_t{d.negative ? 1u : 0u} << (format.ExponentBits() + m);
-  return Pack(format, sign, q, quantum).value;
+  return Pack(format, sign, q, quantum).value.Low();
 }
 
 // ReadNarrow, for a format of at most 8 exponent bits and 50 fraction bits:
@@ -624,11 +625,11 @@ constexpr auto kNarrowPowers = [] {
 // one rounding's answer unless t may lie on the midpoint or both sides of
 // it: those bits from half - 2 to half, where ReadNarrowExactly answers if
 // it can (and else the exact path).
-[[gnu::always_inline]] inline std::optional<StoredValue> ReadNarrowIn(const ShortDecimal& d,
-                                                                      FloatFormat format) {
+[[gnu::always_inline]] inline std::optional<uint64_t> ReadNarrowIn(const ShortDecimal& d,
+                                                                   FloatFormat format) {
   const int m = format.FractionBits();
   const uint64_t sign = uint64_t{d.negative ? 1u : 0u} << (format.ExponentBits() + m);
-  if (d.digits == 0) return StoredValue::FromBits(format, sign);
+  if (d.digits == 0) return sign;
   if (d.exponent < kNarrowLow || d.exponent > kNarrowHigh) return std::nullopt;
   const NarrowPower& power = kNarrowPowers[static_cast<std::size_t>(d.exponent - kNarrowLow)];
   const int z = std::countl_zero(d.digits);
@@ -636,21 +637,24 @@ constexpr auto kNarrowPowers = [] {
   // |value| = t x 2^unit; H's leading bit, 62 or 63, is the value's binade
   // (or the one below, when t carries past H: then the rounding carries too).
   const int64_t unit = int64_t{power.b} + d.exponent - z + 64;
-  const int64_t binade = unit + 63 - std::countl_zero(h);
+  const int64_t binade = unit + 62 + static_cast<int64_t>(h >> 63);
   const int quantum = static_cast<int>(std::max<int64_t>(binade, 1 - format.Bias()) - m);
   const int64_t s = quantum - unit;  // H's bits below the last place: 12 or more
-  uint64_t q = 0;
-  if (s >= 66) {
-    q = 0;  // t < 2^64 + 3 units, under half the spacing: zero
-  } else if (s >= 64) {
-    return std::nullopt;
-  } else {
-    const uint64_t low = h & ((uint64_t{1} << s) - 1);
-    const uint64_t half = uint64_t{1} << (s - 1);
-    if (low + 2 >= half && low <= half) return ReadNarrowExactly(d, format);
-    q = (h >> s) + (low > half ? 1 : 0);
-  }
-  return Pack(format, sign, q, quantum).value;
+  // Past 64 such bits t is under half the spacing (2^(s - 1) units) and
+  // rounds to zero, unless t, below 2^64 + 2, may reach it at s = 65. The
+  // rounding is written for at most 64 bits and then dropped, without a
+  // branch: whether a random number lies so low in a narrow format is as
+  // random, and a mispredicted branch costs more than the rounding.
+  const bool under = s > 64;
+  const int below = static_cast<int>(std::min<int64_t>(s, 64));
+  const uint64_t low = h & (~uint64_t{0} >> (64 - below));
+  const uint64_t half = uint64_t{1} << (below - 1);
+  const bool near_midpoint =
+      (!under & (low + 2 >= half) & (low <= half)) | ((s == 65) & (h > UINT64_MAX - 3));
+  if (near_midpoint) return ReadNarrowExactly(d, format);
+  // (h >> 1 >> (below - 1): h >> below, and zero at 64.)
+  const uint64_t q = ((h >> 1 >> (below - 1)) + uint64_t{low > half}) & (uint64_t{under} - 1);
+  return Pack(format, sign, q, quantum).value.Low();
 }
 
 // RoundThroughDouble, and without kConditions the value alone: only a
@@ -726,7 +730,7 @@ std::optional<FpResult<StoredValue>> RoundThroughDouble(const DecimalNumber& num
   return ThroughDouble<true>(*d, format);
 }
 
-std::optional<StoredValue> ReadNarrow(const ShortDecimal& number, FloatFormat format) {
+std::optional<uint64_t> ReadNarrow(const ShortDecimal& number, FloatFormat format) {
   // The named formats with their layout as constants, which folds it into
   // the code; any other eXmY as it comes.
   switch (format.GetKind()) {
@@ -745,6 +749,39 @@ std::optional<StoredValue> ReadNarrow(const ShortDecimal& number, FloatFormat fo
       return ReadNarrowIn(number, format);
   }
 }
+
+namespace {
+
+constexpr FloatFormat NamedNarrow(FloatFormat::Kind kind) {
+  switch (kind) {
+    case FloatFormat::Kind::kBinary16:
+      return FloatFormat::kBinary16;
+    case FloatFormat::Kind::kBfloat16:
+      return FloatFormat::kBfloat16;
+    case FloatFormat::Kind::kTf32:
+      return FloatFormat::kTf32;
+    case FloatFormat::Kind::kE5M2:
+      return FloatFormat::kE5M2;
+    default:
+      return FloatFormat::kE4M3;
+  }
+}
+
+}  // namespace
+
+template <FloatFormat::Kind kKind>
+std::optional<uint64_t> ReadNamedNarrow(const DecimalNumber& number) {
+  const std::optional<ShortDecimal> d = ShortDecimalOf(number);
+  if (!d) return std::nullopt;
+  return ReadNarrowIn(*d, NamedNarrow(kKind));
+}
+template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kBinary16>(
+    const DecimalNumber&);
+template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kBfloat16>(
+    const DecimalNumber&);
+template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kTf32>(const DecimalNumber&);
+template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kE5M2>(const DecimalNumber&);
+template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kE4M3>(const DecimalNumber&);
 
 std::optional<StoredValue> ReadThroughDouble(const ShortDecimal& number, FloatFormat format) {
   const std::optional<FpResult<StoredValue>> r = ThroughDouble<false>(number, format);

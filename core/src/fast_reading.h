@@ -86,8 +86,24 @@ std::optional<StoredValue> ReadThroughDouble(const ShortDecimal& number, FloatFo
 // bits, read through no double, in less time: the top 64 bits of the
 // digits' product with 5^q round it, and where those are too near a
 // midpoint, the number itself where it is a binary number of 64 bits (an
-// integer, or a fraction that 5^-q divides). nullopt where neither tells
-// (and for other formats).
-std::optional<StoredValue> ReadNarrow(const ShortDecimal& number, FloatFormat format);
+// integer, or a fraction that 5^-q divides). The pattern's bits, or nullopt
+// where neither tells (and for other formats).
+std::optional<uint64_t> ReadNarrow(const ShortDecimal& number, FloatFormat format);
+
+// ReadNarrow of a parsed number in one of the named formats it serves
+// (half, bfloat16, tf32, E5M2, E4M3: one function each, the layout folded
+// in as constants).
+template <FloatFormat::Kind kKind>
+std::optional<uint64_t> ReadNamedNarrow(const DecimalNumber& number);
+extern template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kBinary16>(
+    const DecimalNumber&);
+extern template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kBfloat16>(
+    const DecimalNumber&);
+extern template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kTf32>(
+    const DecimalNumber&);
+extern template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kE5M2>(
+    const DecimalNumber&);
+extern template std::optional<uint64_t> ReadNamedNarrow<FloatFormat::Kind::kE4M3>(
+    const DecimalNumber&);
 
 }  // namespace duvrel::fast_reading

@@ -755,14 +755,16 @@ std::optional<F> ByFromChars(const DecimalNumber& n) {
 // without the double where it has at most 8 exponent bits.
 std::optional<StoredValue> ReadSmall(const ShortDecimal& number, FloatFormat format) {
   if (format.ExponentBits() <= 8) {
-    if (const std::optional<StoredValue> v = fast_reading::ReadNarrow(number, format)) return v;
+    if (const std::optional<uint64_t> bits = fast_reading::ReadNarrow(number, format)) {
+      return StoredValue::FromBits(format, *bits);
+    }
   }
   return fast_reading::ReadThroughDouble(number, format);
 }
 
-}  // namespace
-
-StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
+// ReadCorrectlyRounded but for the named narrow formats' usual case, apart,
+// so that those do not pay for this one's frame.
+[[gnu::noinline]] StoredValue ReadAnyFormat(const DecimalNumber& number, FloatFormat format) {
   if (format.HasLayoutOf(FloatFormat::kBinary64)) {
     if (const std::optional<uint64_t> bits = fast_reading::EiselLemire64(number)) {
       return StoredValue::FromBits(format, *bits);
@@ -783,6 +785,41 @@ StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format
     }
   }
   return RoundDecimal(number, format).value;
+}
+
+}  // namespace
+
+StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
+  // The named formats straight to their quick readers, which answer nearly
+  // always: the general dispatch costs as much again as a short reading.
+  std::optional<uint64_t> bits;
+  switch (format.GetKind()) {
+    case FloatFormat::Kind::kBinary64:
+      bits = fast_reading::EiselLemire64(number);
+      break;
+    case FloatFormat::Kind::kBinary32:
+      bits = fast_reading::EiselLemire32(number);
+      break;
+    case FloatFormat::Kind::kBinary16:
+      bits = fast_reading::ReadNamedNarrow<FloatFormat::Kind::kBinary16>(number);
+      break;
+    case FloatFormat::Kind::kBfloat16:
+      bits = fast_reading::ReadNamedNarrow<FloatFormat::Kind::kBfloat16>(number);
+      break;
+    case FloatFormat::Kind::kTf32:
+      bits = fast_reading::ReadNamedNarrow<FloatFormat::Kind::kTf32>(number);
+      break;
+    case FloatFormat::Kind::kE5M2:
+      bits = fast_reading::ReadNamedNarrow<FloatFormat::Kind::kE5M2>(number);
+      break;
+    case FloatFormat::Kind::kE4M3:
+      bits = fast_reading::ReadNamedNarrow<FloatFormat::Kind::kE4M3>(number);
+      break;
+    default:
+      break;
+  }
+  if (bits) return StoredValue::FromBits(format, *bits);
+  return ReadAnyFormat(number, format);
 }
 
 namespace {

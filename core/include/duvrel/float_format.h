@@ -23,8 +23,10 @@ enum class TopExponent : uint8_t {
 
 class FloatFormat {
  public:
-  // The formats by name. kCustom: any IEEE 754-style format eXmY.
-  enum class Kind : uint8_t {
+  // The formats by name. kCustom: any IEEE 754-style format eXmY. (A word
+  // wide, so that a FloatFormat fills eight bytes and travels whole in one
+  // register, not rebuilt byte by byte at every call.)
+  enum class Kind : uint32_t {
     kBinary32,   // float: e8m23
     kBinary64,   // double: e11m52
     kExtended,   // the x87's 80-bit format: e15m63 with an explicit integer bit
