@@ -762,8 +762,9 @@ std::optional<StoredValue> ReadSmall(const ShortDecimal& number, FloatFormat for
   return fast_reading::ReadThroughDouble(number, format);
 }
 
-// ReadCorrectlyRounded but for the named narrow formats' usual case, apart,
-// so that those do not pay for this one's frame.
+// ReadCorrectlyRounded past the named formats' quick readers: every other
+// format, and the numbers those readers leave open (binary64 and binary32
+// then ask Eisel-Lemire once more: too rare to be worth telling apart).
 [[gnu::noinline]] StoredValue ReadAnyFormat(const DecimalNumber& number, FloatFormat format) {
   if (format.HasLayoutOf(FloatFormat::kBinary64)) {
     if (const std::optional<uint64_t> bits = fast_reading::EiselLemire64(number)) {
@@ -791,7 +792,9 @@ std::optional<StoredValue> ReadSmall(const ShortDecimal& number, FloatFormat for
 
 StoredValue ReadCorrectlyRounded(const DecimalNumber& number, FloatFormat format) {
   // The named formats straight to their quick readers, which answer nearly
-  // always: the general dispatch costs as much again as a short reading.
+  // always: the general dispatch costs as much again as a short reading. The
+  // narrow ones have a function each, their layout folded in as constants:
+  // one function switching on the format measured 20% slower.
   std::optional<uint64_t> bits;
   switch (format.GetKind()) {
     case FloatFormat::Kind::kBinary64:
