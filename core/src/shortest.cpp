@@ -319,10 +319,11 @@ inline void WritePair(uint32_t x, char* out) {
   std::memcpy(out, kDigitPairs + static_cast<std::size_t>(x) * 2, 2);
 }
 
-// Writes x's digits to end back to front, exactly `count` of them (with
-// leading zeros where x is shorter); x < 10^count. Eight digits at a time
-// split off in 64 bits, then taken apart in 32-bit arithmetic, whose
-// divisions by constants cost a short multiplication each.
+}  // namespace
+
+// Eight digits at a time split off in 64 bits, then taken apart in 32-bit
+// arithmetic, whose divisions by constants cost a short multiplication each,
+// and written two at a time from a table.
 void WriteDigits64(uint64_t x, char* end, int count) {
   while (count >= 8) {
     const auto eight = static_cast<uint32_t>(x % 100000000);
@@ -345,6 +346,8 @@ void WriteDigits64(uint64_t x, char* end, int count) {
   }
   if (count == 1) *--end = static_cast<char>('0' + rest);
 }
+
+namespace {
 
 int DecimalLength(uint64_t c) {
   const uint64_t x = c | 1;

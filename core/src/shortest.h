@@ -40,6 +40,11 @@ char* WriteShortestFast(StoredValue v, char* out);
 // declines.
 char* WriteShortestOfReading(StoredValue v, ShortDecimal number, char* out);
 
+// Writes x's digits to end back to front, exactly `count` of them (with
+// leading zeros where x is shorter); x < 10^count. Shared by the writers
+// of long digit strings (shortest texts, exact values).
+void WriteDigits64(uint64_t x, char* end, int count);
+
 // x x 2^binary_exponent x 10^decimal_exponent as big::Scaling gives it (its
 // integer part, and its fraction against one half), by the same 192-bit
 // powers of five: for an integer part below 10^37 and exponents within the

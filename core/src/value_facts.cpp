@@ -158,24 +158,27 @@ struct DigitsView {
 };
 
 // Room for the digits of an integer part below 2^64 and a fraction of up to
-// 64 bits.
-using QuickDigitsBuffer = std::array<char, 20 + 64>;
+// 128 bits.
+using QuickDigitsBuffer = std::array<char, 20 + 128>;
 
 // Every digit of significand x 2^exponent (significand not 0) where the
-// integer part is below 2^64 and the fraction has at most 64 bits, as most
-// values people ask about have: written into buffer, or nullopt for the
-// others. Each step multiplies the fraction by 10^19 (the product stays
-// below 2^64 x 10^19 < 2^128); the 19 digits are the bits above the
-// fraction's. No big integer, no allocation.
+// integer part is below 2^64 and the fraction has at most 128 bits, as most
+// values people ask about have (binary128's between 2^-16 and 2^64, the
+// 80-bit format's from 2^-65): written into buffer, or nullopt for the
+// others. Each step multiplies the fraction by 10^19; the 19 digits are the
+// bits of the product above the fraction's. A fraction of up to 64 bits
+// keeps its product below 2^64 x 10^19 < 2^128; a longer one takes a
+// 192-bit product, as two 64 x 64-bit multiplications. No big integer, no
+// allocation.
 std::optional<DigitsView> ExactDigitsQuickly(Uint128 significand, int exponent,
                                              QuickDigitsBuffer& buffer) {
-  if (exponent >= 0 || exponent < -64 || (significand >> -exponent >> 64) != 0) {
-    return std::nullopt;
-  }
+  if (exponent >= 0 || exponent < -128) return std::nullopt;
   const int bits = -exponent;
-  const auto integer = static_cast<uint64_t>(significand >> bits);
-  const Uint128 mask = (Uint128{1} << bits) - 1;
-  auto fraction = static_cast<uint64_t>(significand & mask);
+  const Uint128 whole = bits == 128 ? 0 : significand >> bits;
+  if ((whole >> 64) != 0) return std::nullopt;
+  const auto integer = static_cast<uint64_t>(whole);
+  const Uint128 mask = bits == 128 ? ~Uint128{0} : (Uint128{1} << bits) - 1;
+  Uint128 fraction = significand & mask;
   constexpr auto kPowersOfTen = [] {
     std::array<uint64_t, 20> t{};
     t[0] = 1;
@@ -189,10 +192,20 @@ std::optional<DigitsView> ExactDigitsQuickly(Uint128 significand, int exponent,
   // not written.
   for (int left = bits; left > 0 && fraction != 0;) {
     const int n = std::min(left, 19);
-    const Uint128 x = Uint128{fraction} * kPowersOfTen[static_cast<std::size_t>(n)];
-    auto chunk = static_cast<uint64_t>(x >> bits);
-    fraction = static_cast<uint64_t>(x & mask);
-    for (int i = n; i-- > 0; chunk /= 10) p[i] = static_cast<char>('0' + chunk % 10);
+    const uint64_t power = kPowersOfTen[static_cast<std::size_t>(n)];
+    uint64_t chunk;
+    if (bits <= 64) {
+      const Uint128 x = Uint128{static_cast<uint64_t>(fraction)} * power;
+      chunk = static_cast<uint64_t>(x >> bits);
+      fraction = x & mask;
+    } else {
+      // The product is high x 2^64 + low64: the digits are high >> (bits - 64).
+      const Uint128 low = Uint128{static_cast<uint64_t>(fraction)} * power;
+      const Uint128 high = Uint128{static_cast<uint64_t>(fraction >> 64)} * power + (low >> 64);
+      chunk = static_cast<uint64_t>(high >> (bits - 64));
+      fraction = (high << 64 | static_cast<uint64_t>(low)) & mask;
+    }
+    detail::WriteDigits64(chunk, p + n, n);
     p += n;
     left -= n;
   }

@@ -266,6 +266,22 @@ ExactDigits DigitsByQuadmath(Quad q) {
   return d;
 }
 
+// Each side of the edges of the exact digits' quick path: a fraction of
+// more than 128 bits, of 128, of more than 64 and of 64; an integer part
+// just below 2^64 and at it.
+TEST(Binary128, ExactDigitsAtTheQuickPathsEdgesAgreeWithQuadmath) {
+  std::mt19937_64 rng(0x128);
+  const FormatInfo info = Info(kQuad);
+  for (const int e : {-17, -16, -15, 47, 48, 49, 63, 64}) {
+    for (const Uint128 fraction : {Uint128{0}, Uint128{1}, info.fraction_mask,
+                                   (Uint128{rng()} << 64 | rng()) & info.fraction_mask}) {
+      const StoredValue v =
+          FromFields(kQuad, e < 0, static_cast<uint32_t>(info.bias + e), fraction, true);
+      EXPECT_EQ(ExactDecimal(v), ExactText(e < 0, DigitsByQuadmath(ToQuad(v)))) << HexView(v);
+    }
+  }
+}
+
 // The significant digits of a decimal text, as ExactDigits.
 ExactDigits DigitsOfText(const std::string& text) {
   const std::optional<DecimalNumber> n = ParseDecimalText(text);

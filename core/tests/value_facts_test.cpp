@@ -519,6 +519,15 @@ TEST(ValueFacts, ExtendedExactDigitsAgreeWithASchoolbookModel) {
   std::vector<StoredValue> values = {X80(0x0000, 1), X80(0x0000, 0x7FFFFFFFFFFFFFFF),
                                      X80(0x7FFE, 0xFFFFFFFFFFFFFFFF),
                                      X80(0x3FFF, 0x4000000000000000)};
+  // Each side of the edges of the quick path: a fraction of more than 128
+  // bits, of 128, of more than 64 and of 64; the largest integer part.
+  for (const int e : {-66, -65, -64, -2, -1, 0, 62, 63}) {
+    for (const uint64_t fraction :
+         {uint64_t{0}, uint64_t{1}, ~uint64_t{0} >> 1, patterns.Random() >> 1}) {
+      values.push_back(
+          FromFields(FloatFormat::kExtended, e < 0, static_cast<uint32_t>(16383 + e), fraction));
+    }
+  }
   for (int i = 0; i < 300; ++i) {
     // Exponents within 2^+-600 of 1: the model's cost grows with their square.
     const uint32_t exponent = static_cast<uint32_t>(16383 - 600 + patterns.Random() % 1200);
