@@ -387,7 +387,7 @@ std::optional<StepOption> ParseStep(std::string_view argument) {
 std::string ReadStepOperands(Options& options) {
   for (StepOption& step : options.steps) {
     if (step.op == StepOp::kNegate) {
-      step.operand = Store(Extended{}, options.format).value;  // unused by fchs
+      step.operand = StoredValue::FromBits(options.format, 0);  // negation takes none
       continue;
     }
     try {

@@ -713,6 +713,38 @@ INSTANTIATE_TEST_SUITE_P(
              0}),
     CaseName);
 
+// Negation on every type, alone and inside a chain, held to the program's
+// own reading of the negated text: a step that is skipped or applied twice
+// shows as the wrong sign.
+TEST(Steps, NegationChangesTheSignOnEveryType) {
+  struct Chain {
+    std::vector<std::string> steps;
+    const char* value;
+    const char* same_as;  // the value read directly
+  };
+  const Chain chains[] = {
+      {{"-x"}, "1", "-1"},               //
+      {{"-x", "+1"}, "1", "0"},          // -1 + 1 is +0 to nearest
+      {{"+1", "-x"}, "1", "-2"},         //
+      {{"-x", "x2", "-x"}, "1.5", "3"},  //
+      {{"-x"}, "-0", "0"},               // the sign of a zero too
+  };
+  for (const char* type : {"double", "float", "extended", "half", "bfloat16", "tf32", "e5m2",
+                           "e4m3", "quad", "e8m23"}) {
+    for (const Chain& c : chains) {
+      std::vector<std::string> args = {"-t", type, "-f", "hex"};
+      for (const std::string& step : c.steps) args.insert(args.end(), {"-s", step});
+      args.insert(args.end(), {"--", c.value});
+      const CliResult got = RunCli(args);
+      const CliResult want = RunCli({"-t", type, "-f", "hex", "--", c.same_as});
+      ASSERT_EQ(want.status, 0) << type << " " << c.same_as;
+      EXPECT_EQ(got.out, want.out) << type << " " << c.value << " after " << c.steps.size()
+                                   << " steps, first " << c.steps.front();
+      EXPECT_EQ(got.status, 0) << type;
+    }
+  }
+}
+
 // A one-line diagnosis and the short usage, exit status 2, nothing answered.
 INSTANTIATE_TEST_SUITE_P(
     UsageErrors, CliCase,

@@ -108,12 +108,16 @@ void IeeeStep(const OperandStep& step, StoredValue& v, FpConditions* raised) {
 
 void Apply(const OperandStep& step, StoredValue& v, FpEnvironment env, FpConditions* raised,
            Rounding rounding) {
+  // Negation has no operand, so whatever format the caller left in it must
+  // not decide whether the step runs.
+  const bool operand_fits = step.op == StepOp::kNegate || step.operand.Format() == v.Format() ||
+                            (v.Format().IsX87() && step.operand.Format().IsX87());
+  if (!operand_fits) return;
   if (!v.Format().IsX87()) {
     // Rounded once either way: there is no wider unit in between.
-    if (step.operand.Format() == v.Format()) IeeeStep(step, v, raised);
+    IeeeStep(step, v, raised);
     return;
   }
-  if (!step.operand.Format().IsX87()) return;
   X87Step(step, v, env, raised, rounding);
 }
 

@@ -35,8 +35,9 @@ struct OperandStep {
 //   3FF0000000000000 + 3CA0020000000000 -> 3FF0000000000000 {inexact}
 //   0000000000000003 / 4000000000000000 -> 0000000000000002 {denormal, underflow, inexact}
 //   7FEFFFFFFFFFFFFF * 4000000000000000 -> throws EOverflow, *raised {overflow, inexact}
-// Only the unit's three formats are stepped for now; a value of any other
-// format is left as it is.
+// An operand of another format than the value (a format the x87 unit cannot
+// load, or, outside the unit's formats, any other) leaves v as it is; kNegate
+// takes no operand and always runs.
 void ApplyStep(const OperandStep& step, StoredValue& v, FpEnvironment env = kProgramEnvironment,
                FpConditions* raised = nullptr);
 
