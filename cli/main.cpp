@@ -122,7 +122,7 @@ int Run(const duvrel::cli::Options& options) {
   duvrel::ShortestDecimalTable shortest_texts(options.format);
   bool all_succeeded = true;
   std::string errors;
-  std::string where;
+  duvrel::cli::Where where;
   reporter.Begin(output.Buffer());
 
   const auto answer = [&](std::string_view input) {
@@ -140,13 +140,13 @@ int Run(const duvrel::cli::Options& options) {
   bool completed = true;
   if (!options.values.empty()) {
     for (const duvrel::cli::ValueArgument& value : options.values) {
-      where = "argument " + std::to_string(value.position);
+      where = {"argument", static_cast<uint64_t>(value.position)};
       if (!(completed = answer(value.text))) break;
     }
   } else {
     uint64_t line_number = 0;
     const auto answer_line = [&](std::string_view line) {
-      where = "line " + std::to_string(++line_number);
+      where = {"line", ++line_number};
       return answer(line);
     };
     LineSplitter lines;

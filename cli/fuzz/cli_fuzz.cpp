@@ -146,7 +146,8 @@ void RunLines(const Options& o, std::string_view stream, std::size_t chunk) {
   const auto answer = [&](std::string_view line) {
     out.clear();
     errors.clear();
-    const bool succeeded = reporter.Write(duvrel::cli::Explanation(line, o), "line 1", out, errors);
+    const bool succeeded =
+        reporter.Write(duvrel::cli::Explanation(line, o), {"line", 1}, out, errors);
     if (succeeded != errors.empty()) Fail("success and error lines disagree", out);
     CheckErrors(errors);
     CheckAnswer(o, out);

@@ -120,11 +120,10 @@ void SameOrDiffers(FieldValue& value, StoredValue x87, StoredValue reference) {
 
 // The stored fields apart: sign, exponent, the explicit integer bit where
 // the format stores one, fraction.
-void Bits(std::string& out, StoredValue v) {
+void AppendBits(std::string& out, StoredValue v) {
   FormatInfo scratch;
   const FormatInfo& info = InfoOf(v.Format(), scratch);
   const StoredFields f = Fields(v);
-  out.clear();
   out += f.sign ? '1' : '0';
   out += ' ';
   AppendBitText(out, f.exponent, info.exponent_bits);
@@ -138,14 +137,16 @@ void Bits(std::string& out, StoredValue v) {
 
 // The bytes as memory holds them on a little-endian machine, lowest address
 // first: "9A 99 99 99 99 99 B9 3F" for the double 0.1.
-void Bytes(std::string& out, StoredValue v) {
+void AppendBytes(std::string& out, StoredValue v) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   const int bytes = (v.Format().Width() + 7) / 8;
-  out.resize(static_cast<std::size_t>(3 * bytes - 1), ' ');
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(3 * bytes - 1), ' ');
+  char* const p = out.data() + start;
   for (int i = 0; i < bytes; ++i) {
     const uint8_t byte = v.Byte(i);
-    out[static_cast<std::size_t>(3 * i)] = kDigits[byte >> 4];
-    out[static_cast<std::size_t>(3 * i + 1)] = kDigits[byte & 0xF];
+    p[3 * i] = kDigits[byte >> 4];
+    p[3 * i + 1] = kDigits[byte & 0xF];
   }
 }
 
@@ -185,11 +186,13 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       return;
     case Field::kBytes:
       value.kind = FieldValue::Kind::kText;
-      Bytes(value.text, v);
+      value.text.clear();
+      AppendBytes(value.text, v);
       return;
     case Field::kBits:
       value.kind = FieldValue::Kind::kText;
-      Bits(value.text, v);
+      value.text.clear();
+      AppendBits(value.text, v);
       return;
     case Field::kDecimal:
       // The window's text is the x87's: for its three formats only.
@@ -279,6 +282,45 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       }
       return;
     }
+  }
+}
+
+bool AppendPlainField(Field field, const Explanation& e, std::string& out) {
+  const StoredValue v = e.Value();
+  const auto or_dash = [&out](bool exists) {
+    if (!exists) out += '-';
+  };
+  switch (field) {
+    case Field::kType:
+      out += Info(e.Settings().format).name;
+      return true;
+    case Field::kHex:
+      AppendHexView(out, v);
+      return true;
+    case Field::kBinary:
+      AppendBinaryView(out, v);
+      out.pop_back();  // the blank after the last group
+      return true;
+    case Field::kBits:
+      AppendBits(out, v);
+      return true;
+    case Field::kBytes:
+      AppendBytes(out, v);
+      return true;
+    case Field::kClass:
+      out += ClassName(Classify(v));
+      return true;
+    case Field::kExact:
+      or_dash(AppendExactDecimal(out, v));
+      return true;
+    case Field::kShortest:
+      or_dash(e.AppendShortest(out, v));
+      return true;
+    case Field::kHexFloat:
+      or_dash(AppendHexFloat(out, v));
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -98,6 +98,14 @@ struct FieldValue {
 // and the other comparison fields alike.
 void ComputeField(Field field, const Explanation& e, FieldValue& value);
 
+// The field's text written straight into out, as the TSV form shows it ("-"
+// where it does not apply), for the fields that are one text of the
+// program's own and never fault: type, hex, binary, bits, bytes, class,
+// exact, shortest, hexfloat. Those are most of what a batch asks for, and
+// written this way their text is made once, in place. False, out untouched,
+// for the other fields, which go through ComputeField.
+bool AppendPlainField(Field field, const Explanation& e, std::string& out);
+
 // Whether every text the field holds (its text, its parts' and its list's
 // strings) is the program's own, made of digits, letters, "+", "-", ".",
 // "_" and blanks, which every output form shows as it is. The others carry

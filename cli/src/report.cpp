@@ -256,10 +256,17 @@ void AppendMessage(std::string& out, const Failure& f) {
   }
 }
 
-void AppendErrorLine(std::string& errors, std::string_view where, const Failure& f) {
+void Where::AppendTo(std::string& out) const {
+  out += what;
+  out += ' ';
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void AppendErrorLine(std::string& errors, Where where, const Failure& f) {
   errors += "duvrel-cli: ";
-  if (!where.empty()) {
-    errors += where;
+  if (!where.what.empty()) {
+    where.AppendTo(errors);
     errors += ": ";
   }
   errors += f.kind;
@@ -286,8 +293,7 @@ void Reporter::Begin(std::string& out) const {
   out += '\n';
 }
 
-bool Reporter::Write(const Explanation& e, std::string_view where, std::string& out,
-                     std::string& errors) {
+bool Reporter::Write(const Explanation& e, Where where, std::string& out, std::string& errors) {
   failed_ = false;
   errors_ = &errors;
   where_ = where;
@@ -297,6 +303,11 @@ bool Reporter::Write(const Explanation& e, std::string_view where, std::string& 
   // the order of the fields. A value that failed whole has only the header
   // fields.
   values_.resize(options_.fields.size());
+  if (options_.form == OutputForm::kFields) {
+    WriteFields(e, out);
+    errors_ = nullptr;
+    return !failed_;
+  }
   for (std::size_t i = 0; i < options_.fields.size(); ++i) {
     const Field f = options_.fields[i];
     if (failure && !IsHeaderField(f)) continue;
@@ -307,8 +318,7 @@ bool Reporter::Write(const Explanation& e, std::string_view where, std::string& 
     case OutputForm::kHuman:
       WriteHuman(e, out);
       break;
-    case OutputForm::kFields:
-      WriteFields(e, out);
+    case OutputForm::kFields:  // written above, as it is computed
       break;
     case OutputForm::kJson:
       WriteJson(e, out);
@@ -371,16 +381,25 @@ void Reporter::WriteHuman(const Explanation& e, std::string& out) {
 }
 
 void Reporter::WriteFields(const Explanation& e, std::string& out) {
+  // Each field computed and written in one pass: the plain ones straight
+  // into the line, the others through their FieldValue, whose failures are
+  // reported in the order of the fields.
   const auto& failure = e.WholeFailure();
   for (std::size_t i = 0; i < options_.fields.size(); ++i) {
     if (i > 0) out += '\t';
     const Field f = options_.fields[i];
     if (failure && !IsHeaderField(f)) {
       out += failure->kind;
-    } else if (values_[i].kind == FieldValue::Kind::kAbsent) {
+      continue;
+    }
+    if (!failure && AppendPlainField(f, e, out)) continue;
+    FieldValue& value = values_[i];
+    ComputeField(f, e, value);
+    if (value.kind == FieldValue::Kind::kFailure) Fail(value.failure);
+    if (value.kind == FieldValue::Kind::kAbsent) {
       out += '-';
     } else {
-      AppendText(f, values_[i], out);
+      AppendText(f, value, out);
     }
   }
   out += '\n';

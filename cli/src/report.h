@@ -2,13 +2,25 @@
 // that go with it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "explanation.h"
 #include "fields.h"
 
 namespace duvrel::cli {
+
+// Which input an error line is about: "argument 3", "line 2", or nothing
+// (an empty what). Kept as a number, and written out only for a line that
+// fails, which most never do.
+struct Where {
+  std::string_view what;
+  uint64_t number = 0;
+
+  void AppendTo(std::string& out) const;
+};
 
 // A reusable writer: it keeps its scratch space between inputs.
 class Reporter {
@@ -24,7 +36,7 @@ class Reporter {
   // Appends the answer for e to out, and to errors one line
   // "duvrel-cli: WHERE: KIND: message\n" for the whole failure or for each
   // field that faulted, WHERE naming the input ("line 2", "argument 3";
-  // empty: left out). Returns true when nothing failed.
+  // left out where where.what is empty). Returns true when nothing failed.
   //
   // Default form: a block of aligned "label  value" lines (the labels are the
   // field names, after "input", "type" and any "steps"), fields that do not
@@ -36,7 +48,7 @@ class Reporter {
   // "input", "type", "steps", then the other fields (null where one does not
   // apply, {"error":{"kind":..,"message":..}} where one faulted), or "error"
   // alone in place of the fields when the value failed whole.
-  bool Write(const Explanation& e, std::string_view where, std::string& out, std::string& errors);
+  bool Write(const Explanation& e, Where where, std::string& out, std::string& errors);
 
  private:
   void WriteHuman(const Explanation& e, std::string& out);
@@ -54,7 +66,7 @@ class Reporter {
   bool first_block_ = true;
   bool failed_ = false;
   std::string* errors_ = nullptr;  // where Write() puts the error lines
-  std::string_view where_;
+  Where where_;
   std::string line_;                    // a line's value, before it is broken
   std::vector<FieldValue> values_;      // the fields of the current value
   std::vector<std::string> json_keys_;  // ,"name": for each field
@@ -67,6 +79,6 @@ void AppendMessage(std::string& out, const Failure& f);
 // The error line for standard error: "duvrel-cli: WHERE: KIND: message\n",
 // the message made visible and a quoted input shortened to kQuoteLimit
 // characters, with its size in bytes after the message when it was.
-void AppendErrorLine(std::string& errors, std::string_view where, const Failure& f);
+void AppendErrorLine(std::string& errors, Where where, const Failure& f);
 
 }  // namespace duvrel::cli
