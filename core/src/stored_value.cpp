@@ -1,6 +1,7 @@
 #include "duvrel/stored_value.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace duvrel {
@@ -105,33 +106,44 @@ std::string_view ClassName(ValueClass c) {
   return "pseudo-NaN";
 }
 
+namespace {
+
+// The 16 hex digits of a 64-bit word, most significant first, as eight
+// bytes each: every nibble spread into a byte of its own, then turned into
+// its digit by arithmetic on all of them at once. A batch writes millions
+// of patterns, and this costs a few dozen instructions where a digit at a
+// time costs a hundred or more.
+uint64_t HexDigitsOfHalf(uint32_t half) {
+  uint64_t v = half;
+  v = (v | v << 16) & 0x0000FFFF0000FFFF;
+  v = (v | v << 8) & 0x00FF00FF00FF00FF;
+  v = (v | v << 4) & 0x0F0F0F0F0F0F0F0F;  // nibble i in byte i, from the lowest
+  // 1 in each byte whose nibble is 10 or more: 'A' is 7 places after '9' + 1.
+  const uint64_t letters = ((v + 0x0606060606060606) >> 4) & 0x0101010101010101;
+  v += 0x3030303030303030 + letters * 7;
+  // The most significant digit goes first in memory.
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+void WriteHexWord(char* at, uint64_t word) {
+  const uint64_t high = HexDigitsOfHalf(static_cast<uint32_t>(word >> 32));
+  const uint64_t low = HexDigitsOfHalf(static_cast<uint32_t>(word));
+  std::memcpy(at, &high, 8);
+  std::memcpy(at + 8, &low, 8);
+}
+
+}  // namespace
+
 void AppendHexView(std::string& out, StoredValue v) {
-  // Two digits a byte, looked up at once: a batch writes millions.
-  static constexpr auto kPairs = [] {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 512> pairs{};
-    for (int b = 0; b < 256; ++b) {
-      pairs[2 * b] = kDigits[b >> 4];
-      pairs[2 * b + 1] = kDigits[b & 0xF];
-    }
-    return pairs;
-  }();
-  const int width = v.Format().Width();
-  const int bytes = (width + 7) / 8;
-  const int hex_digits = (width + 3) / 4;
+  // The digits of both words, of which the last (width + 3) / 4 are the
+  // pattern's: the bits above the width are 0. tf32's five digits are the
+  // 19 bits with a 0 in front.
+  const int hex_digits = (v.Format().Width() + 3) / 4;
   char text[32];
-  char* end = text + 2 * bytes;
-  uint64_t word = v.Low();
-  for (int i = 0; i < bytes; ++i) {
-    if (i == 8) word = v.High();
-    end -= 2;
-    std::memcpy(end, &kPairs[2 * (word & 0xFF)], 2);
-    word >>= 8;
-  }
-  // A width of an odd number of digits (tf32's five) has one digit less
-  // than its bytes: the leading 0 goes.
-  const int skip = 2 * bytes - hex_digits;
-  out.append(text + skip, static_cast<std::size_t>(hex_digits));
+  WriteHexWord(text + 16, v.Low());
+  if (hex_digits > 16) WriteHexWord(text, v.High());
+  out.append(text + 32 - hex_digits, static_cast<std::size_t>(hex_digits));
 }
 
 std::string HexView(StoredValue v) {
