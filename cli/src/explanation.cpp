@@ -54,6 +54,14 @@ FpConditions Masked(FpConditions raised) {
 }  // namespace
 
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark) {
+  FaultKind fault = FaultKind::kNone;
+  DecimalReading r = ReadDecimal(text, format, mark, fault);
+  if (fault != FaultKind::kNone) CheckFaults(r.raised, kProgramEnvironment);
+  return r;
+}
+
+DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark, FaultKind& fault) {
+  fault = FaultKind::kNone;
   if (!format.IsX87()) {
     // Any exponent, as strtod reads it: 1e5000 overflows, it is no error.
     const std::optional<DecimalNumber> number = ParseDecimalText(text, mark, ExponentDigits::kAll);
@@ -66,7 +74,7 @@ DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark)
   try {
     const ExtendedReading read = ReadExtended(text, mark);
     const FpResult<StoredValue> stored = Store(read.value, format);
-    CheckFaults(stored.conditions, kProgramEnvironment);
+    fault = TrappedFault(stored.conditions, kProgramEnvironment);
     return {stored.value, false, stored.conditions, std::nullopt, read.number};
   } catch (const EConvertError&) {
     return {ReadWhatTheX87Rejects(text, format, mark), true, {}, std::nullopt, std::nullopt};
@@ -88,7 +96,12 @@ Explanation::Explanation(std::string_view input, const Options& options,
       }
       read_ = std::get<StoredValue>(r);
     } else {
-      const DecimalReading r = ReadDecimal(input, options.format, options.mark);
+      FaultKind fault = FaultKind::kNone;
+      const DecimalReading r = ReadDecimal(input, options.format, options.mark, fault);
+      if (fault != FaultKind::kNone) {
+        failure_ = Failure{FaultKindName(fault), std::string(LoadResString(FaultMessageId(fault)))};
+        return;
+      }
       read_ = r.value;
       x87_rejects_ = r.x87_rejects;
       flags_ = r.raised;

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "duvrel/decimal_input.h"
+#include "duvrel/environment.h"
 #include "duvrel/errors.h"
 #include "duvrel/extended.h"
 #include "duvrel/float_format.h"
@@ -64,6 +65,11 @@ struct DecimalReading {
 // the double to the format (for a text ReadDecimal has read).
 StoredValue ReadThroughDouble(std::string_view text, FloatFormat format, char mark);
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark);
+// The same, but the store's fault is not thrown: its kind is left in fault
+// (kNone where there is none), the value then meaningless. A batch of lines
+// that overflow the format would otherwise spend most of its time unwinding.
+// Only a text of bad syntax throws (EConvertError).
+DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark, FaultKind& fault);
 
 class Explanation {
  public:

@@ -21,9 +21,23 @@ inline constexpr FpEnvironment kProgramEnvironment{
 // The decimal reader's own environment (control word 133Fh): all silent.
 inline constexpr FpEnvironment kAllMaskedEnvironment{};
 
-// Throws the error kind of the first trapped condition in raised, checked in
-// the order the x87 reports them (invalid, zero-divide, overflow, underflow);
-// returns if none is trapped.
+// The error kinds a trapped condition raises.
+enum class FaultKind { kNone, kInvalidOp, kZeroDivide, kOverflow, kUnderflow };
+
+// The error kind of the first trapped condition in raised, checked in the
+// order the x87 reports them (invalid, zero-divide, overflow, underflow);
+// kNone if none is trapped. A trapped denormal operand or inexact result
+// has no kind of its own: it is reported as an invalid operation.
+FaultKind TrappedFault(FpConditions raised, FpEnvironment env);
+
+// The kind's name, as its exception's ClassName() gives it ("EOverflow"), and
+// its string-table id; for a caller that reports a fault without throwing
+// (a batch of a million overflowing lines would spend most of its time
+// unwinding). Not for kNone.
+const char* FaultKindName(FaultKind kind);
+int FaultMessageId(FaultKind kind);
+
+// Throws the error kind of TrappedFault(raised, env); returns if it is kNone.
 void CheckFaults(FpConditions raised, FpEnvironment env);
 
 }  // namespace duvrel
