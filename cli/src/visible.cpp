@@ -24,7 +24,8 @@ Unit UnitAt(std::string_view text, std::size_t i) {
   if (b < 0x80) return {i, 1, b < 0x20 || b == 0x7F};
   const std::size_t n = WellFormedLength(text.substr(i));
   if (n == 0) return {i, 1, true};
-  return {i, n, IsC1Control(DecodeUtf8(text.substr(i), n))};
+  // The C1 controls (U+0080 to U+009F) are all two bytes long.
+  return {i, n, n == 2 && IsC1Control(DecodeUtf8(text.substr(i), n))};
 }
 
 void AppendUnit(std::string& out, std::string_view text, const Unit& u) {
@@ -78,21 +79,26 @@ std::size_t CharAt(std::string_view text, std::size_t i, std::size_t& width) {
 }  // namespace
 
 void AppendVisible(std::string& out, std::string_view text) {
+  // Whatever is shown as it is, printable ASCII and well-formed characters
+  // alike, is copied a run at a time: most texts, the error messages'
+  // Japanese among them, are one run.
+  std::size_t run = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    // The common case: a run of printable ASCII, copied at once.
-    std::size_t end = i;
-    while (end < text.size() && static_cast<uint8_t>(text[end]) >= 0x20 &&
-           static_cast<uint8_t>(text[end]) < 0x7F) {
-      ++end;
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      ++i;
+      continue;
     }
-    out.append(text, i, end - i);
-    i = end;
-    if (i == text.size()) break;
     const Unit u = UnitAt(text, i);
-    AppendUnit(out, text, u);
+    if (u.escaped) {
+      out.append(text, run, i - run);
+      AppendUnit(out, text, u);
+      run = i + u.length;
+    }
     i += u.length;
   }
+  out.append(text, run, i - run);
 }
 
 std::string VisibleQuote(std::string_view text, bool& shortened) {
