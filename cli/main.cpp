@@ -48,9 +48,12 @@ void Complain(std::string_view what, std::string_view why) {
   WriteAll(STDERR_FILENO, line);
 }
 
-// Standard output, buffered: flushed after every answer on a terminal, so a
-// person sees each at once, and in large blocks otherwise (and whenever the
-// input pauses, see InputWouldWait).
+// Standard output and the error lines, buffered alike: flushed after every
+// answer when standard output is a terminal, so a person sees each at once,
+// and in large blocks otherwise (and whenever the input pauses, see
+// InputWouldWait), so that a batch of failing lines costs no write each. A
+// flush writes the answers first, then their error lines, as a terminal
+// shows them.
 class Output {
  public:
   static constexpr std::size_t kBlock = 1 << 16;
@@ -58,14 +61,22 @@ class Output {
   Output() : interactive_(::isatty(STDOUT_FILENO) == 1) { buffer_.reserve(2 * kBlock); }
 
   std::string& Buffer() { return buffer_; }
+  std::string& Errors() { return errors_; }
   bool Interactive() const { return interactive_; }
+  bool Empty() const { return buffer_.empty() && errors_.empty(); }
 
   // After an answer. False when standard output has failed.
-  bool AnswerDone() { return (interactive_ || buffer_.size() >= kBlock) ? Flush() : true; }
+  bool AnswerDone() {
+    return (interactive_ || buffer_.size() >= kBlock || errors_.size() >= kBlock) ? Flush() : true;
+  }
 
   bool Flush() {
     if (error_ == 0) error_ = WriteAll(STDOUT_FILENO, buffer_);
     buffer_.clear();
+    // The error lines go out even after standard output has failed: they are
+    // about answers that did not.
+    WriteAll(STDERR_FILENO, errors_);
+    errors_.clear();
     return error_ == 0;
   }
 
@@ -75,6 +86,7 @@ class Output {
 
  private:
   std::string buffer_;
+  std::string errors_;
   bool interactive_;
   int error_ = 0;
 };
@@ -121,19 +133,12 @@ int Run(const duvrel::cli::Options& options) {
   duvrel::cli::Reporter reporter(options, OutputWidth());
   duvrel::ShortestDecimalTable shortest_texts(options.format);
   bool all_succeeded = true;
-  std::string errors;
   duvrel::cli::Where where;
   reporter.Begin(output.Buffer());
 
   const auto answer = [&](std::string_view input) {
-    errors.clear();
     all_succeeded &= reporter.Write(duvrel::cli::Explanation(input, options, &shortest_texts),
-                                    where, output.Buffer(), errors);
-    if (!errors.empty()) {
-      // On a terminal the answer shows before its error lines.
-      if (output.Interactive() && !output.Flush()) return false;
-      WriteAll(STDERR_FILENO, errors);
-    }
+                                    where, output.Buffer(), output.Errors());
     return output.AnswerDone();
   };
 
@@ -152,7 +157,7 @@ int Run(const duvrel::cli::Options& options) {
     LineSplitter lines;
     std::vector<char> chunk(1 << 16);
     while (completed) {
-      if (!output.Buffer().empty() && InputWouldWait() && !output.Flush()) {
+      if (!output.Empty() && InputWouldWait() && !output.Flush()) {
         completed = false;
         break;
       }
@@ -176,7 +181,7 @@ int Run(const duvrel::cli::Options& options) {
       return kFailed;
     }
   }
-  if (completed) output.Flush();
+  output.Flush();  // after a failed write, only the error lines still go out
   if (output.Error() != 0) {
     if (output.Error() != EPIPE) Complain("standard output", std::strerror(output.Error()));
     return kFailed;

@@ -132,6 +132,31 @@ TEST(Batch, AnswersAPausedInputAtOnce) {
   EXPECT_EQ(got, "3FB999999999999A\n4000000000000000\n");
 }
 
+// Error lines are buffered with the answers: into one pipe for both
+// (2>&1), each answer comes before its error line, and a paused input gets
+// both at once.
+TEST(Batch, ErrorLinesFollowTheirAnswersIntoOnePipe) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const int pid = SpawnCli({"--fields", "hex"}, in[0], out[1], out[1]);
+  close(in[0]);
+  close(out[1]);
+  std::string got;
+  ASSERT_EQ(write(in[1], "1\nabc\n", 6), 6);
+  EXPECT_TRUE(AwaitText(out[0], "ません\n", 10000, got)) << "the error line waited: " << got;
+  EXPECT_EQ(got,
+            "3FF0000000000000\nEConvertError\n"
+            "duvrel-cli: line 2: EConvertError: 'abc' は浮動小数点数ではありません\n");
+  got.clear();
+  ASSERT_EQ(write(in[1], "1e400\n", 6), 6);
+  EXPECT_TRUE(AwaitText(out[0], "バーフロー\n", 10000, got)) << got;
+  EXPECT_EQ(got, "EOverflow\nduvrel-cli: line 3: EOverflow: 浮動小数点数のオーバーフロー\n");
+  close(in[1]);
+  EXPECT_EQ(WaitCli(pid), 1);
+  close(out[0]);
+}
+
 // On a terminal each answer shows at once.
 TEST(Batch, FlushesEachAnswerOnATerminal) {
   int master = -1, slave = -1;
