@@ -227,15 +227,20 @@ FpResult<Extended> Load(StoredValue v) {
 }
 
 FpResult<StoredValue> Store(Extended x, FloatFormat format) {
-  if (format == FloatFormat::kBinary32) {
-    const FpResult<uint32_t> r = StoreBinary32(x);
-    return {StoredValue::Binary32(r.value), r.conditions};
+  // The kind alone tells the x87's formats apart (every field of a format
+  // compared would cost more than the store's own work on a short path).
+  switch (format.GetKind()) {
+    case FloatFormat::Kind::kBinary32: {
+      const FpResult<uint32_t> r = StoreBinary32(x);
+      return {StoredValue::Binary32(r.value), r.conditions};
+    }
+    case FloatFormat::Kind::kBinary64: {
+      const FpResult<uint64_t> r = StoreBinary64(x);
+      return {StoredValue::Binary64(r.value), r.conditions};
+    }
+    default:
+      return {StoredValue::Extended80(x), {}};  // fstpt: a copy
   }
-  if (format == FloatFormat::kBinary64) {
-    const FpResult<uint64_t> r = StoreBinary64(x);
-    return {StoredValue::Binary64(r.value), r.conditions};
-  }
-  return {StoredValue::Extended80(x), {}};  // fstpt: a copy
 }
 
 Extended LoadValue(StoredValue v, FpEnvironment env) {
