@@ -53,32 +53,46 @@ FpConditions Masked(FpConditions raised) {
 
 }  // namespace
 
-DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark) {
-  FaultKind fault = FaultKind::kNone;
-  DecimalReading r = ReadDecimal(text, format, mark, fault);
-  if (fault != FaultKind::kNone) CheckFaults(r.raised, kProgramEnvironment);
-  return r;
-}
+namespace {
 
-DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark, FaultKind& fault) {
-  fault = FaultKind::kNone;
+// ReadDecimal, into r: the kind of the store's fault returned rather than
+// thrown. Inlined into the explanation, which reads straight into its own
+// DecimalReading: a batch reads millions.
+[[gnu::always_inline]] inline FaultKind ReadDecimalInto(std::string_view text, FloatFormat format,
+                                                        char mark, DecimalReading& r) {
   if (!format.IsX87()) {
     // Any exponent, as strtod reads it: 1e5000 overflows, it is no error.
-    const std::optional<DecimalNumber> number = ParseDecimalText(text, mark, ExponentDigits::kAll);
-    const std::optional<FpResult<StoredValue>> r =
-        number ? std::optional(RoundDecimal(*number, format))
-               : RoundHexFloatOrSpecial(text, format);
-    if (!r) throw EConvertError(text);
-    return {r->value, false, r->conditions, number, std::nullopt};
+    r.number = ParseDecimalText(text, mark, ExponentDigits::kAll);
+    const std::optional<FpResult<StoredValue>> read =
+        r.number ? std::optional(RoundDecimal(*r.number, format))
+                 : RoundHexFloatOrSpecial(text, format);
+    if (!read) throw EConvertError(text);
+    r.value = read->value;
+    r.raised = read->conditions;
+    return FaultKind::kNone;
   }
   try {
     const ExtendedReading read = ReadExtended(text, mark);
     const FpResult<StoredValue> stored = Store(read.value, format);
-    fault = TrappedFault(stored.conditions, kProgramEnvironment);
-    return {stored.value, false, stored.conditions, std::nullopt, read.number};
+    r.value = stored.value;
+    r.raised = stored.conditions;
+    r.short_number = read.number;
+    return TrappedFault(stored.conditions, kProgramEnvironment);
   } catch (const EConvertError&) {
-    return {ReadWhatTheX87Rejects(text, format, mark), true, {}, std::nullopt, std::nullopt};
+    r.value = ReadWhatTheX87Rejects(text, format, mark);
+    r.x87_rejects = true;
+    return FaultKind::kNone;
   }
+}
+
+}  // namespace
+
+DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark) {
+  DecimalReading r;
+  if (ReadDecimalInto(text, format, mark, r) != FaultKind::kNone) {
+    CheckFaults(r.raised, kProgramEnvironment);
+  }
+  return r;
 }
 
 Explanation::Explanation(std::string_view input, const Options& options,
@@ -86,32 +100,29 @@ Explanation::Explanation(std::string_view input, const Options& options,
     : input_(input), options_(options), texts_(texts) {
   try {
     if (options.hex_input && options.lenient) {
-      read_ = DecodeHexPattern(input, options.format);
-      if (options.little_endian) read_ = ReversedBytes(read_);
+      reading_.value = DecodeHexPattern(input, options.format);
+      if (options.little_endian) reading_.value = ReversedBytes(reading_.value);
     } else if (options.hex_input) {
       ReadResult r = ReadPattern(input, options.format, options.little_endian);
       if (Failure* f = std::get_if<Failure>(&r)) {
         failure_ = std::move(*f);
         return;
       }
-      read_ = std::get<StoredValue>(r);
+      reading_.value = std::get<StoredValue>(r);
     } else {
-      FaultKind fault = FaultKind::kNone;
-      const DecimalReading r = ReadDecimal(input, options.format, options.mark, fault);
+      // A fault is no throw here: a batch of lines that overflow the format
+      // would otherwise spend most of its time unwinding.
+      const FaultKind fault = ReadDecimalInto(input, options.format, options.mark, reading_);
       if (fault != FaultKind::kNone) {
         failure_ = Failure{FaultKindName(fault), std::string(LoadResString(FaultMessageId(fault)))};
         return;
       }
-      read_ = r.value;
-      x87_rejects_ = r.x87_rejects;
-      flags_ = r.raised;
-      number_ = r.number;
-      short_number_ = r.short_number;
+      flags_ = reading_.raised;
       // The x87's reading is not always the correct one: for its formats
       // that is known once CorrectReading() is asked.
-      if (r.number) number_reading_ = r.value;
+      if (reading_.number) number_reading_ = reading_.value;
     }
-    value_ = read_;
+    value_ = reading_.value;
     for (const StepOption& step : options.steps) {
       ApplyStep(OperandStep{step.op, step.operand}, value_, kProgramEnvironment, &flags_);
     }
@@ -132,20 +143,20 @@ StoredValue ReadThroughDouble(std::string_view text, FloatFormat format, char ma
 }
 
 StoredValue Explanation::ProgramReading() const {
-  if (options_.format.IsX87()) return read_;
+  if (options_.format.IsX87()) return reading_.value;
   if (!through_double_) through_double_ = ReadThroughDouble(input_, options_.format, options_.mark);
   return *through_double_;
 }
 
 StoredValue Explanation::CorrectReading() const {
-  if (!options_.format.IsX87()) return read_;  // read correctly rounded already
+  if (!options_.format.IsX87()) return reading_.value;  // read correctly rounded already
   if (!correct_reading_) {
-    if (short_number_) {
-      correct_reading_ = ReadCorrectlyRounded(*short_number_, options_.format);
+    if (reading_.short_number) {
+      correct_reading_ = ReadCorrectlyRounded(*reading_.short_number, options_.format);
     } else {
       // The text was read once already, so its syntax is known to be good.
-      number_ = ParseDecimalText(input_, options_.mark);
-      correct_reading_ = ReadCorrectlyRounded(*number_, options_.format);
+      reading_.number = ParseDecimalText(input_, options_.mark);
+      correct_reading_ = ReadCorrectlyRounded(*reading_.number, options_.format);
     }
     number_reading_ = correct_reading_;
   }
@@ -156,8 +167,9 @@ bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
   const auto append = [this, &out](StoredValue x) {
     if (texts_ != nullptr && texts_->Keeps(x)) return texts_->Append(out, x);
     if (number_reading_ && x == *number_reading_ &&
-        (short_number_ ? AppendShortestOfShortReading(out, x, *short_number_)
-                       : number_ && AppendShortestOfShortReading(out, x, *number_))) {
+        (reading_.short_number
+             ? AppendShortestOfShortReading(out, x, *reading_.short_number)
+             : reading_.number && AppendShortestOfShortReading(out, x, *reading_.number))) {
       return true;
     }
     return AppendShortestDecimal(out, x);
@@ -190,7 +202,7 @@ bool Explanation::AppendShortest(std::string& out, StoredValue v) const {
 
 const std::variant<StoredValue, Failure>& Explanation::SingleRounding() const {
   if (!single_rounding_) {
-    StoredValue v = read_;
+    StoredValue v = reading_.value;
     try {
       for (const StepOption& step : options_.steps) {
         ApplyStepRoundedOnce(OperandStep{step.op, step.operand}, v);

@@ -65,11 +65,6 @@ struct DecimalReading {
 // the double to the format (for a text ReadDecimal has read).
 StoredValue ReadThroughDouble(std::string_view text, FloatFormat format, char mark);
 DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark);
-// The same, but the store's fault is not thrown: its kind is left in fault
-// (kNone where there is none), the value then meaningless. A batch of lines
-// that overflow the format would otherwise spend most of its time unwinding.
-// Only a text of bad syntax throws (EConvertError).
-DecimalReading ReadDecimal(std::string_view text, FloatFormat format, char mark, FaultKind& fault);
 
 class Explanation {
  public:
@@ -103,8 +98,8 @@ class Explanation {
   // (more digits than its wide accumulator holds) is read correctly rounded
   // alone, as the x87 program's reader takes no such text: then there is
   // nothing to compare.
-  bool HasReading() const { return !options_.hex_input && !failure_ && !x87_rejects_; }
-  bool X87ReaderRejects() const { return x87_rejects_; }
+  bool HasReading() const { return !options_.hex_input && !failure_ && !reading_.x87_rejects; }
+  bool X87ReaderRejects() const { return reading_.x87_rejects; }
   StoredValue ProgramReading() const;
   StoredValue CorrectReading() const;
 
@@ -124,16 +119,16 @@ class Explanation {
   const Options& options_;
   ShortestDecimalTable* texts_;
   std::optional<Failure> failure_;
-  bool x87_rejects_ = false;
-  StoredValue read_;
+  // The value as read (a pattern's, or a decimal text's with what its
+  // reading knows). Its decimal number, where the reading has none, is
+  // parsed when the correct reading is asked for.
+  mutable DecimalReading reading_;
   mutable std::optional<StoredValue> through_double_;  // computed when asked
   StoredValue value_;
   FpConditions flags_;
   mutable std::optional<StoredValue> correct_reading_;
-  // The input's decimal number and the value it reads to correctly rounded,
-  // once known: that value's shortest text is mostly the number's digits.
-  mutable std::optional<DecimalNumber> number_;
-  std::optional<ShortDecimal> short_number_;  // the same, short, from the x87's reader
+  // The value the input's decimal number reads to correctly rounded, once
+  // known: that value's shortest text is mostly the number's digits.
   mutable std::optional<StoredValue> number_reading_;
   mutable std::optional<std::variant<StoredValue, Failure>> single_rounding_;
   // The value's shortest text, once written: kNotYet, kNone, or its length.
