@@ -11,6 +11,7 @@
 #include "decimal_reading_paths.h"
 #include "duvrel/errors.h"
 #include "duvrel/uint128.h"
+#include "exact_writer.h"
 #include "fast_reading.h"
 #include "shortest.h"
 
@@ -220,32 +221,13 @@ std::optional<DigitsView> ExactDigitsQuickly(Uint128 significand, int exponent,
                     -(last - point));
 }
 
-// Every digit of significand x 2^exponent (significand not 0). A negative
-// exponent leaves an integer part and a fraction of -exponent bits, whose
-// -exponent decimal digits come out nine at a time.
+// Every digit of significand x 2^exponent (significand not 0), by the
+// fixed-size writer of exact_writer.h, whose tables reach every format's
+// exponents.
 DecimalDigits ExactDigits(Uint128 significand, int exponent) {
-  DecimalDigits d;
-  QuickDigitsBuffer buffer;
-  if (const std::optional<DigitsView> quick = ExactDigitsQuickly(significand, exponent, buffer)) {
-    return {std::string(quick->digits), quick->exponent};
-  }
-  if (exponent >= 0) {
-    BigInteger n(significand);
-    n.ShiftLeft(exponent);
-    d = {n.ToDecimal(), 0};
-  } else {
-    const int bits = -exponent;
-    const Uint128 integer = bits >= 128 ? 0 : significand >> bits;
-    const Uint128 fraction = bits >= 128 ? significand : significand & ((Uint128{1} << bits) - 1);
-    std::string fraction_digits = BigInteger(fraction).FractionDigits(bits);
-    d.exponent = -static_cast<int64_t>(fraction_digits.size());
-    d.digits = (integer != 0 ? BigInteger(integer).ToDecimal() : "") + fraction_digits;
-    d.digits.erase(0, d.digits.find_first_not_of('0'));
-  }
-  const std::size_t last = d.digits.find_last_not_of('0');
-  d.exponent += static_cast<int64_t>(d.digits.size() - 1 - last);
-  d.digits.resize(last + 1);
-  return d;
+  exact::DigitsBuffer buffer;
+  const exact::Digits d = exact::ExactDigits(significand, exponent, buffer);
+  return {std::string(d.digits), d.exponent};
 }
 
 // "e+22", "e-324", "e+4932": a sign and at least two digits, as printf's %e.
@@ -516,13 +498,15 @@ bool AppendExactDecimal(std::string& out, StoredValue v) {
       AppendScientific(out, d.negative, digits);
     }
   };
-  QuickDigitsBuffer buffer;
+  QuickDigitsBuffer quick_buffer;
   if (const std::optional<DigitsView> quick =
-          ExactDigitsQuickly(d.significand, d.exponent, buffer)) {
+          ExactDigitsQuickly(d.significand, d.exponent, quick_buffer)) {
     append(*quick);
-  } else {
-    append(DigitsView(ExactDigits(d.significand, d.exponent)));
+    return true;
   }
+  exact::DigitsBuffer buffer;
+  const exact::Digits digits = exact::ExactDigits(d.significand, d.exponent, buffer);
+  append(DigitsView(digits.digits, digits.exponent));
   return true;
 }
 

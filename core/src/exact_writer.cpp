@@ -1,0 +1,245 @@
+#include "exact_writer.h"
+
+#include <bit>
+#include <cstring>
+
+namespace duvrel::exact {
+
+namespace {
+
+constexpr uint64_t kBase = 10'000'000'000'000'000'000u;  // 10^19 (above 2^63)
+
+// floor((2^128 - 1) / 10^19) - 2^64: the reciprocal of the base that
+// DivideByBase multiplies by.
+constexpr uint64_t kReciprocal = 0xD83C94FB6D2AC34A;
+
+struct Split {
+  uint64_t quotient;
+  uint64_t remainder;
+};
+
+// x / 10^19 and x % 10^19 for x below 10^19 x 2^64, so that the quotient
+// fits in a word: two multiplications and two corrections instead of a call
+// to the library's 128-bit division for every limb. This is Moller and
+// Granlund's division of two words by a normalised one with a precomputed
+// reciprocal ("Improved division by invariant integers", 2011, algorithm 4):
+// the estimate high x reciprocal + x, with one added to its high word, is at
+// most one too large, which the first correction undoes, and in rare cases
+// one too small, which the second does.
+inline Split DivideByBase(Uint128 x) {
+  const auto high = static_cast<uint64_t>(x >> 64);
+  const auto low = static_cast<uint64_t>(x);
+  const Uint128 estimate = Uint128{kReciprocal} * high + x;
+  uint64_t quotient = static_cast<uint64_t>(estimate >> 64) + 1;
+  uint64_t remainder = low - quotient * kBase;  // mod 2^64
+  // All ones where the estimate was one too large; without a branch, which
+  // would go either way about as often.
+  const uint64_t too_large = 0 - static_cast<uint64_t>(remainder > static_cast<uint64_t>(estimate));
+  quotient += too_large;
+  remainder += kBase & too_large;
+  if (remainder >= kBase) [[unlikely]] {
+    ++quotient;
+    remainder -= kBase;
+  }
+  return {quotient, remainder};
+}
+
+// A number in base 10^19, least significant limb first, the top limb not 0.
+struct Number {
+  uint64_t* limbs;
+  int size;
+};
+
+// The carry along a row of limb products. Each product is split by 10^19
+// on its own, so that the divisions of neighbouring limbs overlap in the
+// processor instead of waiting for each other's carry; what runs along the
+// row is only the sum of a remainder, the quotient of the limb before and
+// one bit. Every quotient and remainder is below 10^19 (the products are
+// below 10^38), so the sum is below 2 x 10^19 and one subtraction of the
+// base makes it a limb again.
+class RowCarry {
+ public:
+  uint64_t Add(Split s) {
+    const Uint128 t = Uint128{s.remainder} + quotient_ + bit_;
+    bit_ = t >= kBase ? 1 : 0;
+    quotient_ = s.quotient;
+    return static_cast<uint64_t>(t) - (bit_ != 0 ? kBase : 0);
+  }
+  // What is left for the next limb up: below 10^19 where the whole row is
+  // (its value is below 10^19 to the power of its limbs).
+  uint64_t Last() const { return quotient_ + bit_; }
+
+ private:
+  uint64_t quotient_ = 0;
+  uint64_t bit_ = 0;
+};
+
+// x *= word, word below 10^19; x has room for one more limb.
+void MultiplyByWord(Number& x, uint64_t word) {
+  RowCarry carry;
+  for (int i = 0; i < x.size; ++i) x.limbs[i] = carry.Add(DivideByBase(Uint128{x.limbs[i]} * word));
+  if (const uint64_t top = carry.Last(); top != 0) x.limbs[x.size++] = top;
+}
+
+// a x b written at out (room for a.size + b.size limbs; no overlap), the
+// shorter number a taking the outer loop. The first row is written, the
+// others added: a limb product, at most (10^19 - 1)^2, plus a limb of out,
+// at most 10^19 - 1, stays below 10^38.
+Number Multiply(Number a, const uint64_t* b, int b_size, uint64_t* out) {
+  RowCarry first;
+  for (int j = 0; j < b_size; ++j) out[j] = first.Add(DivideByBase(Uint128{a.limbs[0]} * b[j]));
+  out[b_size] = first.Last();
+  for (int i = 1; i < a.size; ++i) {
+    const uint64_t factor = a.limbs[i];
+    uint64_t* row = out + i;
+    RowCarry carry;
+    for (int j = 0; j < b_size; ++j) {
+      row[j] = carry.Add(DivideByBase(Uint128{factor} * b[j] + row[j]));
+    }
+    row[b_size] = carry.Last();
+  }
+  int size = a.size + b_size;
+  while (size > 1 && out[size - 1] == 0) --size;
+  return {out, size};
+}
+
+// How one base's powers are taken apart: base^n = base^(coarse p) x
+// base^(fine q) x base^r.
+struct PowerTables {
+  std::array<uint64_t, 16> small;  // base^r for r below fine_step
+  int fine_step;
+  const PowerSpan* fine;
+  int fine_count;
+  int coarse_step;
+  const PowerSpan* coarse;
+};
+
+constexpr std::array<uint64_t, 16> SmallPowers(uint64_t base, int count) {
+  std::array<uint64_t, 16> powers{};
+  powers[0] = 1;
+  for (int r = 1; r < count; ++r) powers[r] = powers[r - 1] * base;
+  return powers;
+}
+
+constexpr PowerTables kTwos{SmallPowers(2, kTwoFineStep),          kTwoFineStep,   kTwoFine,
+                            static_cast<int>(std::size(kTwoFine)), kTwoCoarseStep, kTwoCoarse};
+constexpr PowerTables kFives{SmallPowers(5, kFiveFineStep),          kFiveFineStep,   kFiveFine,
+                             static_cast<int>(std::size(kFiveFine)), kFiveCoarseStep, kFiveCoarse};
+static_assert(kTwoFineStep <= 16 && kFiveFineStep <= 16);
+
+// x x base^n, with `spare` as room for the products; the result is in one of
+// the two. The small factors go first, so that the long table entry is the
+// inner loop's operand.
+Number MultiplyByPower(Number x, uint64_t* spare, const PowerTables& t, int n) {
+  const int r = n % t.fine_step;
+  const int q = (n / t.fine_step) % t.fine_count;
+  const int p = n / t.coarse_step;
+  const uint64_t word = t.small[static_cast<std::size_t>(r)];
+  // A significand of one limb mostly stays one (always for binary64's).
+  if (x.size == 1 && x.limbs[0] < kBase / word) {
+    x.limbs[0] *= word;
+  } else {
+    MultiplyByWord(x, word);
+  }
+  for (const PowerSpan* s : {q != 0 ? &t.fine[q] : nullptr, p != 0 ? &t.coarse[p] : nullptr}) {
+    if (s == nullptr) continue;
+    uint64_t* const free = spare;
+    spare = x.limbs;
+    x = Multiply(x, kPowerLimbs + s->first, static_cast<int>(s->size), free);
+  }
+  return x;
+}
+
+// Eight digits at once in the bytes of one word, each step a division of
+// every lane by a constant as one multiplication (the lanes are far enough
+// apart that no product reaches the next): the halves x / 10^4 and
+// x % 10^4 in 32-bit lanes, then each split by 100 into 16-bit lanes
+// (n * 10486 >> 20 is n / 100 for n below 10^4), then by 10 into bytes
+// (n * 103 >> 10 is n / 10 for n below 100), the first digit lowest. The
+// word is stored whole where the first byte in memory is its lowest, and
+// byte by byte elsewhere.
+void EightDigits(uint32_t x, char* out) {
+  const uint64_t halves = (x / 10'000) | uint64_t{x % 10'000} << 32;
+  const uint64_t high_pairs = ((halves * 10486) >> 20) & 0x0000007F0000007F;
+  const uint64_t pairs = ((halves - 100 * high_pairs) << 16) + high_pairs;
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  const uint64_t digits = tens + ((pairs - 10 * tens) << 8) + 0x3030303030303030;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &digits, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(digits >> (8 * i));
+  }
+}
+
+// A limb's 19 digits, zeros in front included: 3 + 8 + 8, the two halves of
+// eight independent of each other.
+void WriteLimb(uint64_t limb, char* out) {
+  const uint64_t top = limb / 10'000'000'000'000'000;
+  const uint64_t rest = limb % 10'000'000'000'000'000;
+  out[0] = static_cast<char>('0' + top / 100);
+  out[1] = static_cast<char>('0' + top / 10 % 10);
+  out[2] = static_cast<char>('0' + top % 10);
+  EightDigits(static_cast<uint32_t>(rest / 100'000'000), out + 3);
+  EightDigits(static_cast<uint32_t>(rest % 100'000'000), out + 11);
+}
+
+// The number of digits of x, not 0: floor(log10(x)) + 1, from the bit
+// length (1233 / 4096 is just above log10(2)) and one comparison.
+int DecimalLength(uint64_t x) {
+  constexpr auto kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+    return powers;
+  }();
+  const int estimate = static_cast<int>(std::bit_width(x)) * 1233 >> 12;
+  return estimate + (x >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
+}  // namespace
+
+void WriteEightDigits(uint32_t x, char* out) { EightDigits(x, out); }
+
+Digits ExactDigits(Uint128 significand, int exponent, DigitsBuffer& buffer) {
+  // The trailing zero bits go to the exponent: an odd significand times a
+  // power of five ends in a 5, and one times a power of two is smaller.
+  const auto low_bits = static_cast<uint64_t>(significand);
+  const int zeros = low_bits != 0 ? std::countr_zero(low_bits)
+                                  : 64 + std::countr_zero(static_cast<uint64_t>(significand >> 64));
+  significand >>= zeros;
+  exponent += zeros;
+
+  Number x{buffer.limbs[0].data(), 0};
+  const auto high = static_cast<uint64_t>(significand >> 64);
+  if (high == 0) {
+    const auto m = static_cast<uint64_t>(significand);
+    x.limbs[x.size++] = m % kBase;
+    if (m >= kBase) x.limbs[x.size++] = 1;
+  } else {
+    const Split s = DivideByBase(significand);  // high < 10^19 by the contract
+    x.limbs[x.size++] = s.remainder;
+    x.limbs[x.size++] = s.quotient % kBase;
+    if (s.quotient >= kBase) x.limbs[x.size++] = 1;
+  }
+  // m x 2^e is the integer m x 2^e for e >= 0, and m x 5^-e x 10^e below.
+  x = exponent >= 0 ? MultiplyByPower(x, buffer.limbs[1].data(), kTwos, exponent)
+                    : MultiplyByPower(x, buffer.limbs[1].data(), kFives, -exponent);
+
+  // Every limb is written whole; the digits start after the top limb's
+  // zeros in front.
+  char* const text = buffer.text.data();
+  char* end = text;
+  for (int i = x.size - 1; i >= 0; --i) {
+    WriteLimb(x.limbs[i], end);
+    end += 19;
+  }
+  const char* const first = text + (19 - DecimalLength(x.limbs[x.size - 1]));
+  int64_t digits_exponent = exponent >= 0 ? 0 : exponent;
+  while (end[-1] == '0') {
+    --end;
+    ++digits_exponent;
+  }
+  return {std::string_view(first, static_cast<std::size_t>(end - first)), digits_exponent};
+}
+
+}  // namespace duvrel::exact
