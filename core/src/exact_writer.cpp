@@ -1,6 +1,7 @@
 #include "exact_writer.h"
 
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 namespace duvrel::exact {
@@ -136,8 +137,8 @@ Number MultiplyByPower(Number x, uint64_t* spare, const PowerTables& t, int n) {
   const int p = n / t.coarse_step;
   const uint64_t word = t.small[static_cast<std::size_t>(r)];
   // A significand of one limb mostly stays one (always for binary64's).
-  if (x.size == 1 && x.limbs[0] < kBase / word) {
-    x.limbs[0] *= word;
+  if (const Uint128 product = Uint128{x.limbs[0]} * word; x.size == 1 && product < kBase) {
+    x.limbs[0] = static_cast<uint64_t>(product);
   } else {
     MultiplyByWord(x, word);
   }
@@ -158,7 +159,7 @@ Number MultiplyByPower(Number x, uint64_t* spare, const PowerTables& t, int n) {
 // (n * 103 >> 10 is n / 10 for n below 100), the first digit lowest. The
 // word is stored whole where the first byte in memory is its lowest, and
 // byte by byte elsewhere.
-void EightDigits(uint32_t x, char* out) {
+inline void EightDigits(uint32_t x, char* out) {
   const uint64_t halves = (x / 10'000) | uint64_t{x % 10'000} << 32;
   const uint64_t high_pairs = ((halves * 10486) >> 20) & 0x0000007F0000007F;
   const uint64_t pairs = ((halves - 100 * high_pairs) << 16) + high_pairs;
@@ -173,7 +174,7 @@ void EightDigits(uint32_t x, char* out) {
 
 // A limb's 19 digits, zeros in front included: 3 + 8 + 8, the two halves of
 // eight independent of each other.
-void WriteLimb(uint64_t limb, char* out) {
+inline void WriteLimb(uint64_t limb, char* out) {
   const uint64_t top = limb / 10'000'000'000'000'000;
   const uint64_t rest = limb % 10'000'000'000'000'000;
   out[0] = static_cast<char>('0' + top / 100);
@@ -196,6 +197,54 @@ int DecimalLength(uint64_t x) {
   return estimate + (x >= kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
+// The digits from first to end x 10^exponent without the zeros at the end.
+Digits WithoutTrailingZeros(const char* first, const char* end, int64_t exponent) {
+  while (end[-1] == '0') {
+    --end;
+    ++exponent;
+  }
+  return {std::string_view(first, static_cast<std::size_t>(end - first)), exponent};
+}
+
+// Where the integer part is below 2^64 and the fraction has at most 128
+// bits, as most values people ask about have (binary128's between 2^-16
+// and 2^64, the 80-bit format's from 2^-65), one product per 19 digits is
+// cheaper than the tables: each step multiplies the fraction by 10^19, and
+// the 19 digits are the bits of the product above the fraction's. A
+// fraction of up to 64 bits keeps its product below 2^64 x 10^19 < 2^128; a
+// longer one takes a 192-bit product, as two 64 x 64-bit multiplications.
+// The last step may give fewer digits than 19 followed by zeros: the
+// fraction's last digit is its bits-th, and the product is still exact.
+// The significand is odd here.
+Digits SmallFractionDigits(Uint128 significand, int bits, char* text) {
+  const Uint128 whole = bits == 128 ? 0 : significand >> bits;
+  const auto integer = static_cast<uint64_t>(whole);
+  const Uint128 mask = bits == 128 ? ~Uint128{0} : (Uint128{1} << bits) - 1;
+  Uint128 fraction = significand & mask;
+  char* end = integer != 0 ? std::to_chars(text, text + 20, integer).ptr : text;
+  const char* const point = end;
+  const char* first = integer != 0 ? text : nullptr;  // the first digit not 0
+  while (fraction != 0) {
+    uint64_t chunk;
+    if (bits <= 64) {
+      const Uint128 x = Uint128{static_cast<uint64_t>(fraction)} * kBase;
+      chunk = static_cast<uint64_t>(x >> bits);
+      fraction = x & mask;
+    } else {
+      // The product is high x 2^64 + low64: the digits are high >> (bits - 64).
+      const Uint128 low = Uint128{static_cast<uint64_t>(fraction)} * kBase;
+      const Uint128 high = Uint128{static_cast<uint64_t>(fraction >> 64)} * kBase + (low >> 64);
+      chunk = static_cast<uint64_t>(high >> (bits - 64));
+      fraction = (high << 64 | static_cast<uint64_t>(low)) & mask;
+    }
+    WriteLimb(chunk, end);
+    if (first == nullptr && chunk != 0) first = end + (19 - DecimalLength(chunk));
+    end += 19;
+  }
+  // The significand is odd: the fraction's last digit, a 5, is its bits-th.
+  return {std::string_view(first, static_cast<std::size_t>(point + bits - first)), -bits};
+}
+
 }  // namespace
 
 void WriteEightDigits(uint32_t x, char* out) { EightDigits(x, out); }
@@ -208,6 +257,10 @@ Digits ExactDigits(Uint128 significand, int exponent, DigitsBuffer& buffer) {
                                   : 64 + std::countr_zero(static_cast<uint64_t>(significand >> 64));
   significand >>= zeros;
   exponent += zeros;
+  if (exponent < 0 && exponent >= -128 &&
+      (exponent == -128 || (significand >> -exponent) >> 64 == 0)) {
+    return SmallFractionDigits(significand, -exponent, buffer.text.data());
+  }
 
   Number x{buffer.limbs[0].data(), 0};
   const auto high = static_cast<uint64_t>(significand >> 64);
@@ -234,12 +287,11 @@ Digits ExactDigits(Uint128 significand, int exponent, DigitsBuffer& buffer) {
     end += 19;
   }
   const char* const first = text + (19 - DecimalLength(x.limbs[x.size - 1]));
-  int64_t digits_exponent = exponent >= 0 ? 0 : exponent;
-  while (end[-1] == '0') {
-    --end;
-    ++digits_exponent;
-  }
-  return {std::string_view(first, static_cast<std::size_t>(end - first)), digits_exponent};
+  // An odd significand times a power of five ends in a 5; times a power of
+  // two it may end in zeros (5 x 2^1 = 10).
+  if (exponent < 0)
+    return {std::string_view(first, static_cast<std::size_t>(end - first)), exponent};
+  return WithoutTrailingZeros(first, end, 0);
 }
 
 }  // namespace duvrel::exact

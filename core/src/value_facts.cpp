@@ -158,69 +158,6 @@ struct DigitsView {
   int64_t Point() const { return static_cast<int64_t>(digits.size()) + exponent; }
 };
 
-// Room for the digits of an integer part below 2^64 and a fraction of up to
-// 128 bits.
-using QuickDigitsBuffer = std::array<char, 20 + 128>;
-
-// Every digit of significand x 2^exponent (significand not 0) where the
-// integer part is below 2^64 and the fraction has at most 128 bits, as most
-// values people ask about have (binary128's between 2^-16 and 2^64, the
-// 80-bit format's from 2^-65): written into buffer, or nullopt for the
-// others. Each step multiplies the fraction by 10^19; the 19 digits are the
-// bits of the product above the fraction's. A fraction of up to 64 bits
-// keeps its product below 2^64 x 10^19 < 2^128; a longer one takes a
-// 192-bit product, as two 64 x 64-bit multiplications. No big integer, no
-// allocation.
-std::optional<DigitsView> ExactDigitsQuickly(Uint128 significand, int exponent,
-                                             QuickDigitsBuffer& buffer) {
-  if (exponent >= 0 || exponent < -128) return std::nullopt;
-  const int bits = -exponent;
-  const Uint128 whole = bits == 128 ? 0 : significand >> bits;
-  if ((whole >> 64) != 0) return std::nullopt;
-  const auto integer = static_cast<uint64_t>(whole);
-  const Uint128 mask = bits == 128 ? ~Uint128{0} : (Uint128{1} << bits) - 1;
-  Uint128 fraction = significand & mask;
-  constexpr auto kPowersOfTen = [] {
-    std::array<uint64_t, 20> t{};
-    t[0] = 1;
-    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
-    return t;
-  }();
-  char* const text = buffer.data();
-  char* p = integer != 0 ? std::to_chars(text, text + 20, integer).ptr : text;
-  const char* const point = p;
-  // The fraction has `bits` digits; those after its last non-zero one are
-  // not written.
-  for (int left = bits; left > 0 && fraction != 0;) {
-    const int n = std::min(left, 19);
-    const uint64_t power = kPowersOfTen[static_cast<std::size_t>(n)];
-    uint64_t chunk;
-    if (bits <= 64) {
-      const Uint128 x = Uint128{static_cast<uint64_t>(fraction)} * power;
-      chunk = static_cast<uint64_t>(x >> bits);
-      fraction = x & mask;
-    } else {
-      // The product is high x 2^64 + low64: the digits are high >> (bits - 64).
-      const Uint128 low = Uint128{static_cast<uint64_t>(fraction)} * power;
-      const Uint128 high = Uint128{static_cast<uint64_t>(fraction >> 64)} * power + (low >> 64);
-      chunk = static_cast<uint64_t>(high >> (bits - 64));
-      fraction = (high << 64 | static_cast<uint64_t>(low)) & mask;
-    }
-    detail::WriteDigits64(chunk, p + n, n);
-    p += n;
-    left -= n;
-  }
-  // The value is text[0, p) x 10^-(p - point); without the zeros in front
-  // and at the end (not all are zeros: the value is not 0), text[first,
-  // last) x 10^-(last - point).
-  const char* first = text;
-  while (*first == '0') ++first;
-  const char* last = p;
-  while (last[-1] == '0') --last;
-  return DigitsView(std::string_view(first, static_cast<std::size_t>(last - first)),
-                    -(last - point));
-}
-
 // Every digit of significand x 2^exponent (significand not 0), by the
 // fixed-size writer of exact_writer.h, whose tables reach every format's
 // exponents.
@@ -498,12 +435,6 @@ bool AppendExactDecimal(std::string& out, StoredValue v) {
       AppendScientific(out, d.negative, digits);
     }
   };
-  QuickDigitsBuffer quick_buffer;
-  if (const std::optional<DigitsView> quick =
-          ExactDigitsQuickly(d.significand, d.exponent, quick_buffer)) {
-    append(*quick);
-    return true;
-  }
   exact::DigitsBuffer buffer;
   const exact::Digits digits = exact::ExactDigits(d.significand, d.exponent, buffer);
   append(DigitsView(digits.digits, digits.exponent));
