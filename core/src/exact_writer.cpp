@@ -61,10 +61,15 @@ struct Number {
 class RowCarry {
  public:
   uint64_t Add(Split s) {
-    const Uint128 t = Uint128{s.remainder} + quotient_ + bit_;
-    bit_ = t >= kBase ? 1 : 0;
+    // The sum wraps past 2^64 at most once; it is a limb again less 10^19
+    // where it wrapped or where it reaches 10^19, and modulo 2^64 the
+    // subtraction gives the right limb either way.
+    const uint64_t partial = s.remainder + quotient_;
+    const uint64_t sum = partial + bit_;
+    const bool wrapped = partial < s.remainder || sum < partial;
+    bit_ = static_cast<uint64_t>(wrapped || sum >= kBase);
     quotient_ = s.quotient;
-    return static_cast<uint64_t>(t) - (bit_ != 0 ? kBase : 0);
+    return sum - (kBase & (0 - bit_));
   }
   // What is left for the next limb up: below 10^19 where the whole row is
   // (its value is below 10^19 to the power of its limbs).
@@ -172,21 +177,30 @@ inline void EightDigits(uint32_t x, char* out) {
   }
 }
 
+// "000" to "999", for the three digits at the top of a limb.
+constexpr auto kThreeDigits = [] {
+  std::array<char, 3000> digits{};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    digits[3 * i] = static_cast<char>('0' + i / 100);
+    digits[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    digits[3 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return digits;
+}();
+
 // A limb's 19 digits, zeros in front included: 3 + 8 + 8, the two halves of
 // eight independent of each other.
 inline void WriteLimb(uint64_t limb, char* out) {
   const uint64_t top = limb / 10'000'000'000'000'000;
   const uint64_t rest = limb % 10'000'000'000'000'000;
-  out[0] = static_cast<char>('0' + top / 100);
-  out[1] = static_cast<char>('0' + top / 10 % 10);
-  out[2] = static_cast<char>('0' + top % 10);
+  std::memcpy(out, &kThreeDigits[3 * top], 3);
   EightDigits(static_cast<uint32_t>(rest / 100'000'000), out + 3);
   EightDigits(static_cast<uint32_t>(rest % 100'000'000), out + 11);
 }
 
 // The number of digits of x, not 0: floor(log10(x)) + 1, from the bit
 // length (1233 / 4096 is just above log10(2)) and one comparison.
-int DecimalLength(uint64_t x) {
+inline int DecimalLength(uint64_t x) {
   constexpr auto kPowersOfTen = [] {
     std::array<uint64_t, 20> powers{};
     powers[0] = 1;

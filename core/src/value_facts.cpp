@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -167,41 +168,68 @@ DecimalDigits ExactDigits(Uint128 significand, int exponent) {
   return {std::string(d.digits), d.exponent};
 }
 
-// "e+22", "e-324", "e+4932": a sign and at least two digits, as printf's %e.
-void AppendExponent(std::string& out, int64_t k) {
-  out += k < 0 ? "e-" : "e+";
-  char digits[24];
-  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, k < 0 ? -k : k);
-  if (r.ptr - digits < 2) out += '0';
-  out.append(digits, r.ptr);
+// Room for `size` more bytes at the end of out, written by the caller: one
+// resize instead of an append for every piece (values far from 1 have
+// hundreds of digits, texts near 1 a few pieces each).
+char* Extend(std::string& out, std::size_t size) {
+  const std::size_t old = out.size();
+  out.resize(old + size);
+  return out.data() + old;
 }
 
-// "d.ddde+N"
+char* Copy(std::string_view s, char* p) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+// "d.ddde+N", the exponent as printf's %e writes it: "e+22", "e-324",
+// "e+4932", a sign and at least two digits.
 void AppendScientific(std::string& out, bool negative, DigitsView d) {
-  if (negative) out += '-';
-  out += d.digits[0];
-  if (d.digits.size() > 1) {
-    out += '.';
-    out.append(d.digits, 1);
+  const int64_t k = d.Point() - 1;
+  char exponent[24];
+  const std::to_chars_result r =
+      std::to_chars(exponent, exponent + sizeof exponent, k < 0 ? -k : k);
+  const auto exponent_digits = static_cast<std::size_t>(r.ptr - exponent);
+  const std::size_t n = d.digits.size();
+  char* p = Extend(out, (negative ? 1 : 0) + (n > 1 ? n + 1 : 1) + 2 +
+                            std::max<std::size_t>(exponent_digits, 2));
+  if (negative) *p++ = '-';
+  *p++ = d.digits[0];
+  if (n > 1) {
+    *p++ = '.';
+    p = Copy(d.digits.substr(1), p);
   }
-  AppendExponent(out, d.Point() - 1);
+  *p++ = 'e';
+  *p++ = k < 0 ? '-' : '+';
+  if (exponent_digits < 2) *p++ = '0';
+  Copy(std::string_view(exponent, exponent_digits), p);
 }
 
 // Positional notation: "123", "1.25", "0.00125", "1200".
 void AppendPlain(std::string& out, bool negative, DigitsView d) {
-  if (negative) out += '-';
   const int64_t point = d.Point();
+  const std::size_t n = d.digits.size();
+  const std::size_t sign = negative ? 1 : 0;
   if (point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-point), '0');
-    out += d.digits;
+    const auto zeros = static_cast<std::size_t>(-point);
+    char* p = Extend(out, sign + 2 + zeros + n);
+    if (negative) *p++ = '-';
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', zeros);
+    Copy(d.digits, p + zeros);
   } else if (d.exponent >= 0) {
-    out += d.digits;
-    out.append(static_cast<std::size_t>(d.exponent), '0');
+    const auto zeros = static_cast<std::size_t>(d.exponent);
+    char* p = Extend(out, sign + n + zeros);
+    if (negative) *p++ = '-';
+    std::memset(Copy(d.digits, p), '0', zeros);
   } else {
-    out.append(d.digits, 0, static_cast<std::size_t>(point));
-    out += '.';
-    out.append(d.digits, static_cast<std::size_t>(point));
+    const auto integer_digits = static_cast<std::size_t>(point);
+    char* p = Extend(out, sign + n + 1);
+    if (negative) *p++ = '-';
+    p = Copy(d.digits.substr(0, integer_digits), p);
+    *p++ = '.';
+    Copy(d.digits.substr(integer_digits), p);
   }
 }
 
