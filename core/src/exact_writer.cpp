@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace duvrel::exact {
 
 namespace {
@@ -188,14 +192,45 @@ constexpr auto kThreeDigits = [] {
   return digits;
 }();
 
-// A limb's 19 digits, zeros in front included: 3 + 8 + 8, the two halves of
-// eight independent of each other.
+// x's sixteen digits (x below 10^16) at out, zeros in front included. With
+// SSE2 (every x86-64 processor) both halves of eight digits go through one
+// register at once: each half is split by 10^4, each quarter repeated in
+// four 16-bit lanes and divided there by 1000, 100, 10 and 1 (multiplied by
+// a reciprocal of 16 bits, then shifted by another multiplication), and a
+// lane less ten times the lane before it is one digit. Elsewhere the words
+// of EightDigits do the same.
+inline void SixteenDigits(uint64_t x, char* out) {
+  const auto high = static_cast<uint32_t>(x / 100'000'000);
+  const auto low = static_cast<uint32_t>(x % 100'000'000);
+#ifdef __SSE2__
+  const auto digits = [](uint32_t eight) {
+    const __m128i value = _mm_cvtsi32_si128(static_cast<int>(eight));
+    const __m128i upper = _mm_srli_epi64(_mm_mul_epu32(value, _mm_set1_epi32(0x68DB8BAD)), 44);
+    const __m128i lower = _mm_sub_epi32(value, _mm_mul_epu32(upper, _mm_set1_epi32(10'000)));
+    const __m128i quarters = _mm_slli_epi64(_mm_unpacklo_epi16(upper, lower), 2);
+    const __m128i pairs = _mm_unpacklo_epi16(quarters, quarters);
+    const __m128i spread = _mm_unpacklo_epi32(pairs, pairs);
+    const __m128i prefixes = _mm_mulhi_epu16(
+        _mm_mulhi_epu16(spread,
+                        _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768)),
+        _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768));
+    return _mm_sub_epi16(prefixes,
+                         _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i bytes =
+      _mm_add_epi8(_mm_packus_epi16(digits(high), digits(low)), _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+#else
+  EightDigits(high, out);
+  EightDigits(low, out + 8);
+#endif
+}
+
+// A limb's 19 digits, zeros in front included: 3 + 16.
 inline void WriteLimb(uint64_t limb, char* out) {
   const uint64_t top = limb / 10'000'000'000'000'000;
-  const uint64_t rest = limb % 10'000'000'000'000'000;
   std::memcpy(out, &kThreeDigits[3 * top], 3);
-  EightDigits(static_cast<uint32_t>(rest / 100'000'000), out + 3);
-  EightDigits(static_cast<uint32_t>(rest % 100'000'000), out + 11);
+  SixteenDigits(limb % 10'000'000'000'000'000, out + 3);
 }
 
 // The number of digits of x, not 0: floor(log10(x)) + 1, from the bit
@@ -262,6 +297,7 @@ Digits SmallFractionDigits(Uint128 significand, int bits, char* text) {
 }  // namespace
 
 void WriteEightDigits(uint32_t x, char* out) { EightDigits(x, out); }
+void WriteSixteenDigits(uint64_t x, char* out) { SixteenDigits(x, out); }
 
 Digits ExactDigits(Uint128 significand, int exponent, DigitsBuffer& buffer) {
   // The trailing zero bits go to the exponent: an odd significand times a

@@ -58,8 +58,10 @@ struct Digits {
 // kMaxExponent.
 Digits ExactDigits(Uint128 significand, int exponent, DigitsBuffer& buffer);
 
-// x's eight digits (x below 10^8, zeros in front included) at out; for the
-// tests, which write every x.
+// x's eight digits (x below 10^8), and sixteen (x below 10^16), zeros in
+// front included, at out: the steps that write every limb, for the tests,
+// which give them every group of eight digits.
 void WriteEightDigits(uint32_t x, char* out);
+void WriteSixteenDigits(uint64_t x, char* out);
 
 }  // namespace duvrel::exact

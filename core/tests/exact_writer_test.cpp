@@ -222,17 +222,26 @@ TEST(ExactWriter, RandomExtendedValuesAgreeWithQuadmath) {
 }
 #endif
 
-// The writer's eight-digit step, which works in lanes of one word, for
-// every x it can be given.
-TEST(ExactWriter, EveryEightDigitsAreWritten) {
-  char text[8];
+// The writer's digit steps, which work in lanes of one word or one vector
+// register, for every group of eight digits: x alone, and x as the high
+// half of sixteen digits, the low half 7654321 x + 12345 mod 10^8, which
+// runs through every group too (7654321 is prime to 10^8).
+TEST(ExactWriter, EveryGroupOfEightDigitsIsWritten) {
+  const auto check = [](uint64_t x, std::string_view text) {
+    for (std::size_t i = text.size(); i-- > 0; x /= 10) {
+      if (text[i] != static_cast<char>('0' + x % 10)) return false;
+    }
+    return true;
+  };
+  char text[16];
   for (uint32_t x = 0; x < 100'000'000; ++x) {
     exact::WriteEightDigits(x, text);
-    uint32_t rest = x;
-    for (int i = 7; i >= 0; --i, rest /= 10) {
-      if (text[i] != static_cast<char>('0' + rest % 10)) {
-        FAIL() << "x = " << x << ": got " << std::string_view(text, 8);
-      }
+    if (!check(x, std::string_view(text, 8))) FAIL() << x << ": got " << std::string_view(text, 8);
+    const uint64_t other = (uint64_t{x} * 7654321 + 12345) % 100'000'000;
+    const uint64_t sixteen = uint64_t{x} * 100'000'000 + other;
+    exact::WriteSixteenDigits(sixteen, text);
+    if (!check(sixteen, std::string_view(text, 16))) {
+      FAIL() << sixteen << ": got " << std::string_view(text, 16);
     }
   }
 }
