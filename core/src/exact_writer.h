@@ -1,11 +1,14 @@
 // Every decimal digit of a binary value m x 2^e, the `exact` field's digits,
-// in fixed-size arithmetic: base-10^19 limbs multiplied by tables of powers
-// of two and five, with no big integer and no allocation. This unit owns the
-// digits and their place; how they are laid out (plain or scientific) is the
-// caller's.
-//   (1, -1) -> "5" x 10^-1       (0x1999999999999A, -56) ->
-//   "1000000000000000055511151231257827021181583404541015625" x 10^-55 (3, 4)  -> "48" x 10^0 (5,
-//   1) -> "1" x 10^1
+// in fixed-size arithmetic with no big integer and no allocation: a fraction
+// of up to 128 bits (its integer part below 2^64) by repeated products with
+// 10^19, anything else as base-10^19 limbs multiplied by tables of powers of
+// two and five. This unit owns the digits and their place; how they are laid
+// out (plain or scientific) is the caller's.
+//   (1, -1) -> "5" x 10^-1
+//   (3, 4) -> "48" x 10^0
+//   (5, 1) -> "1" x 10^1
+//   (0x1999999999999A, -56), binary64's 0.1 ->
+//       "1000000000000000055511151231257827021181583404541015625" x 10^-55
 #pragma once
 
 #include <algorithm>
