@@ -145,68 +145,8 @@ int Compare(const BigInteger& a, const BigInteger& b) {
   return 0;
 }
 
-std::string BigInteger::ToDecimal() const {
-  if (limbs_.empty()) return "0";
-  BigInteger n = *this;
-  std::vector<uint32_t> groups;  // nine digits each, the lowest first
-  while (!n.IsZero()) groups.push_back(n.DivideByBillion());
-  std::string out = std::to_string(groups.back());
-  for (std::size_t i = groups.size() - 1; i-- > 0;) {
-    char digits[9];
-    uint32_t g = groups[i];
-    for (int j = 8; j >= 0; --j, g /= 10) digits[j] = static_cast<char>('0' + g % 10);
-    out.append(digits, 9);
-  }
-  return out;
-}
-
-std::string BigInteger::FractionDigits(int64_t bits) const {
-  // Multiplying the fraction by 10^9 moves its next nine digits above the
-  // point. Each step also clears the fraction's lowest nine bits (10^9 is a
-  // multiple of 2^9), so the bits run out after at most bits / 9 steps, and
-  // the zero limbs at the bottom need no more work.
-  const std::size_t top = static_cast<std::size_t>((bits + 31) / 32);
-  const int top_bits = static_cast<int>(bits - 32 * (static_cast<int64_t>(top) - 1));  // 1 to 32
-  std::vector<uint32_t> f = limbs_;
-  f.resize(top, 0);
-  std::string out;
-  std::size_t low = 0;
-  for (;;) {
-    while (low < top && f[low] == 0) ++low;
-    if (low == top) break;
-    uint64_t carry = 0;
-    for (std::size_t i = low; i < top; ++i) {
-      const uint64_t v = uint64_t{f[i]} * kBillion + carry;
-      f[i] = static_cast<uint32_t>(v);
-      carry = v >> 32;
-    }
-    // The integer part: the carry and the top limb's bits above the point.
-    uint64_t group = carry;
-    if (top_bits < 32) {
-      group = carry << (32 - top_bits) | f[top - 1] >> top_bits;
-      f[top - 1] &= (uint32_t{1} << top_bits) - 1;
-    }
-    char digits[9];
-    for (int j = 8; j >= 0; --j, group /= 10) digits[j] = static_cast<char>('0' + group % 10);
-    out.append(digits, 9);
-  }
-  return out;
-}
-
 void BigInteger::Trim() {
   while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
-}
-
-uint32_t BigInteger::DivideByBillion() {
-  uint64_t rest = 0;
-  for (std::size_t i = limbs_.size(); i-- > 0;) {
-    // rest < 10^9, so v < 10^9 x 2^32 and the quotient fits its limb.
-    const uint64_t v = rest << 32 | limbs_[i];
-    limbs_[i] = static_cast<uint32_t>(v / kBillion);
-    rest = v % kBillion;
-  }
-  Trim();
-  return static_cast<uint32_t>(rest);
 }
 
 Uint128 DivideSmallQuotient(BigInteger& num, const BigInteger& den) {

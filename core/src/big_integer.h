@@ -1,8 +1,10 @@
-// Unsigned integers of any size, for the exact conversions between binary and
-// decimal. The largest numbers these conversions meet have about 55,000 bits
-// (a long decimal text against 5^16467 near the 80-bit format's smallest
-// denormal), so plain schoolbook arithmetic on 32-bit limbs is fast enough,
-// and it is easy to check.
+// Unsigned integers of any size, for the exact conversions that scale by
+// powers of ten: reading a decimal text, and the scalings behind the
+// shortest texts and the x87's decimal output (every digit of a binary value
+// is written by exact_writer.h without them). The largest numbers these
+// conversions meet have about 55,000 bits (a long decimal text against
+// 5^16467 near the 80-bit format's smallest denormal), so plain schoolbook
+// arithmetic on 32-bit limbs is fast enough, and it is easy to check.
 #pragma once
 
 #include <bit>
@@ -55,15 +57,8 @@ class BigInteger {
   friend BigInteger operator*(const BigInteger& a, const BigInteger& b);
   friend int Compare(const BigInteger& a, const BigInteger& b);  // -1, 0, 1
 
-  // Every decimal digit, without leading zeros; "0" for zero.
-  std::string ToDecimal() const;
-  // The digits after the decimal point of this / 2^bits (this < 2^bits),
-  // every one of them, possibly with zeros at the end: (1, 3) -> "125".
-  std::string FractionDigits(int64_t bits) const;
-
  private:
   void Trim();
-  uint32_t DivideByBillion();  // this /= 10^9; returns the remainder
 
   std::vector<uint32_t> limbs_;  // least significant first, no zero limb on top
 };
