@@ -56,16 +56,21 @@ struct PowerSpan {
   uint32_t size;   // limbs, the top one not 0
 };
 """)
+# Four limbs a line: clang-format would give each limb a line of its own.
+print("// clang-format off")
 print("inline constexpr uint64_t kPowerLimbs[] = {")
 for i in range(0, len(pool), 4):
     print("    " + " ".join("%du," % x for x in pool[i:i + 4]))
-print("};\n")
+print("};")
+print("// clang-format on\n")
 for name, base, fine, fine_count, coarse_count in TABLES:
     for kind in ("Fine", "Coarse"):
         step, entries = spans[name + kind]
         print("inline constexpr int k%s%sStep = %d;" % (name, kind, step))
         print("inline constexpr PowerSpan k%s%s[] = {" % (name, kind))
-        for first, size, label in entries:
-            print("    {%d, %d},  // %s" % (first, size, label))
+        cells = ["{%d, %d}," % (first, size) for first, size, _ in entries]
+        width = max(len(c) for c in cells)  # the comments aligned, as clang-format has them
+        for cell, (_, _, label) in zip(cells, entries):
+            print("    %s  // %s" % (cell.ljust(width), label))
         print("};\n")
 print("}  // namespace duvrel::exact")
