@@ -285,6 +285,27 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
   }
 }
 
+namespace {
+
+// A value of the format as TSV shows it: "3FB999999999999B (0.10000000000000002)",
+// its pattern alone where it has no shortest text, "-" where there is none.
+void AppendNeighbour(std::string& out, const Explanation& e, const std::optional<StoredValue>& v) {
+  if (!v) {
+    out += '-';
+    return;
+  }
+  AppendHexView(out, *v);
+  const std::size_t before = out.size();
+  out += " (";
+  if (e.AppendShortest(out, *v)) {
+    out += ')';
+  } else {
+    out.resize(before);
+  }
+}
+
+}  // namespace
+
 bool AppendPlainField(Field field, const Explanation& e, std::string& out) {
   const StoredValue v = e.Value();
   const auto or_dash = [&out](bool exists) {
@@ -318,6 +339,25 @@ bool AppendPlainField(Field field, const Explanation& e, std::string& out) {
       return true;
     case Field::kHexFloat:
       or_dash(AppendHexFloat(out, v));
+      return true;
+    case Field::kUlp:
+      if (const std::optional<StoredValue> ulp = duvrel::Ulp(v)) {
+        AppendHexFloat(out, *ulp);
+        out += " (";
+        e.AppendShortest(out, *ulp);
+        out += ')';
+      } else {
+        out += '-';
+      }
+      return true;
+    case Field::kNextUp:
+      AppendNeighbour(out, e, NextUp(v));
+      return true;
+    case Field::kNextDown:
+      AppendNeighbour(out, e, NextDown(v));
+      return true;
+    case Field::kCorrectReading:
+      AppendNeighbour(out, e, e.HasReading() ? std::optional(e.CorrectReading()) : std::nullopt);
       return true;
     default:
       return false;

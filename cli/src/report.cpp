@@ -282,6 +282,7 @@ Reporter::Reporter(const Options& options, std::size_t width) : options_(options
   // Each answer writes every key: made once.
   for (const Field f : options.fields)
     json_keys_.push_back(",\"" + std::string(FieldName(f)) + "\":");
+  values_.resize(options.fields.size());
 }
 
 void Reporter::Begin(std::string& out) const {
@@ -302,7 +303,6 @@ bool Reporter::Write(const Explanation& e, Where where, std::string& out, std::s
   // Each field once, whatever the form; a field's own failure is reported in
   // the order of the fields. A value that failed whole has only the header
   // fields.
-  values_.resize(options_.fields.size());
   if (options_.form == OutputForm::kFields) {
     WriteFields(e, out);
     errors_ = nullptr;
