@@ -315,6 +315,20 @@ bool AppendPlainField(Field field, const Explanation& e, std::string& out) {
     case Field::kType:
       out += Info(e.Settings().format).name;
       return true;
+    case Field::kDecimal:
+      // The window's text is the x87's: for its three formats only. One that
+      // faults (a signalling NaN's load) goes through ComputeField, which
+      // reports it.
+      if (!v.Format().IsX87()) {
+        out += '-';
+        return true;
+      }
+      try {
+        AppendDecimalText(out, v, e.Settings().mark);
+        return true;
+      } catch (const Exception&) {
+        return false;
+      }
     case Field::kHex:
       AppendHexView(out, v);
       return true;

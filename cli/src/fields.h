@@ -101,10 +101,10 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value);
 // The field's text written straight into out, as the TSV form shows it ("-"
 // where it does not apply), for the fields whose texts are the program's own
 // and that never fault: type, hex, binary, bits, bytes, class, exact,
-// shortest, hexfloat, ulp, next_up, next_down and correct_reading. Those are
-// most of what a batch asks for, and written this way their text is made
-// once, in place. False, out untouched, for the other fields, which go
-// through ComputeField.
+// shortest, hexfloat, ulp, next_up, next_down and correct_reading; and
+// decimal where it does not fault. Those are most of what a batch asks for,
+// and written this way their text is made once, in place. False, out
+// untouched, for the other fields, which go through ComputeField.
 bool AppendPlainField(Field field, const Explanation& e, std::string& out);
 
 // Whether every text the field holds (its text, its parts' and its list's

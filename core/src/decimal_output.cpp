@@ -3,6 +3,8 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "decimal_text.h"
 #include "duvrel/binary_bits.h"
@@ -196,7 +198,7 @@ Rounded RoundToTextDigits(Binary64Bits magnitude) {
 
 }  // namespace
 
-std::string ValueToDecimalText(double x, char decimal_mark) {
+char* decimal_text::WriteValueText(char* out, double x, char decimal_mark) {
   const Binary64Bits bits(std::bit_cast<uint64_t>(x));
   // The value is loaded into the wide format before anything else, which is
   // where a signalling NaN faults. The loaded value itself is not needed: it
@@ -205,13 +207,21 @@ std::string ValueToDecimalText(double x, char decimal_mark) {
   if (bits.IsSignallingNaN()) static_cast<void>(LoadRegister(ValueRegister(bits.AsBits())));
 
   const bool negative = bits.Sign();
-  if (bits.IsNaN()) return "NAN";
-  if (bits.IsInfinite()) return negative ? "-INF" : "INF";
-  if (bits.IsZero()) return "0";
+  const auto put = [out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  };
+  if (bits.IsNaN()) return put("NAN");
+  if (bits.IsInfinite()) return put(negative ? "-INF" : "INF");
+  if (bits.IsZero()) return put("0");
 
   const Rounded r = RoundToTextDigits(Binary64Bits(bits.AsBits() & ~Binary64Bits::kSignMask));
+  return decimal_text::Write(out, negative, r.kept, r.exponent, decimal_mark);
+}
+
+std::string ValueToDecimalText(double x, char decimal_mark) {
   char text[decimal_text::kMaxLength];
-  return std::string(text, decimal_text::Write(text, negative, r.kept, r.exponent, decimal_mark));
+  return std::string(text, decimal_text::WriteValueText(text, x, decimal_mark));
 }
 
 }  // namespace duvrel

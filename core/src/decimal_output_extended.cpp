@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "big_integer.h"
 #include "decimal_text.h"
@@ -59,7 +61,11 @@ Rounded RoundToTextDigits(uint64_t significand, int exponent) {
 
 }  // namespace
 
-std::string ExtendedToDecimalText(Extended x, char decimal_mark) {
+char* decimal_text::WriteExtendedText(char* out, Extended x, char decimal_mark) {
+  const auto put = [out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  };
   switch (Classify(StoredValue::Extended80(x))) {
     case ValueClass::kUnnormal:
     case ValueClass::kPseudoInfinity:
@@ -67,11 +73,11 @@ std::string ExtendedToDecimalText(Extended x, char decimal_mark) {
       throw EInvalidOp();
     case ValueClass::kQuietNaN:
     case ValueClass::kSignallingNaN:
-      return "NAN";
+      return put("NAN");
     case ValueClass::kInfinity:
-      return x.Sign() ? "-INF" : "INF";
+      return put(x.Sign() ? "-INF" : "INF");
     case ValueClass::kZero:
-      return "0";
+      return put("0");
     case ValueClass::kSubnormal:
     case ValueClass::kNormal:
     case ValueClass::kPseudoDenormal:
@@ -80,21 +86,34 @@ std::string ExtendedToDecimalText(Extended x, char decimal_mark) {
   // A pseudo-denormal is read with exponent 1, as a denormal is.
   const int exponent = std::max(x.BiasedExponent(), 1) - Extended::kBias - 63;
   const Rounded r = RoundToTextDigits(x.signif, exponent);
-  char text[decimal_text::kMaxLength];
-  return std::string(text, decimal_text::Write(text, x.Sign(), r.kept, r.exponent, decimal_mark));
+  return decimal_text::Write(out, x.Sign(), r.kept, r.exponent, decimal_mark);
 }
 
-std::string DecimalText(StoredValue v, char decimal_mark) {
+std::string ExtendedToDecimalText(Extended x, char decimal_mark) {
+  char text[decimal_text::kMaxLength];
+  return std::string(text, decimal_text::WriteExtendedText(text, x, decimal_mark));
+}
+
+void AppendDecimalText(std::string& out, StoredValue v, char decimal_mark) {
+  char text[decimal_text::kMaxLength];
+  const char* end;
   if (v.Format() == FloatFormat::kBinary32) {
     // Loaded as the unit loads a float, where a signalling NaN faults;
     // binary64 holds the loaded value exactly, so its text is the float's.
     const uint64_t widened = StoreBinary64(LoadValue(v)).value;
-    return ValueToDecimalText(std::bit_cast<double>(widened), decimal_mark);
+    end = decimal_text::WriteValueText(text, std::bit_cast<double>(widened), decimal_mark);
+  } else if (v.Format() == FloatFormat::kBinary64) {
+    end = decimal_text::WriteValueText(text, std::bit_cast<double>(v.Low()), decimal_mark);
+  } else {
+    end = decimal_text::WriteExtendedText(text, v.AsExtended(), decimal_mark);
   }
-  if (v.Format() == FloatFormat::kBinary64) {
-    return ValueToDecimalText(std::bit_cast<double>(v.Low()), decimal_mark);
-  }
-  return ExtendedToDecimalText(v.AsExtended(), decimal_mark);
+  out.append(text, static_cast<std::size_t>(end - text));
+}
+
+std::string DecimalText(StoredValue v, char decimal_mark) {
+  std::string text;
+  AppendDecimalText(text, v, decimal_mark);
+  return text;
 }
 
 }  // namespace duvrel

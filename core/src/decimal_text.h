@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "duvrel/extended.h"
+
 namespace duvrel::decimal_text {
 
 inline constexpr int kTextDigits = 15;
@@ -117,5 +119,11 @@ inline char* WriteScientific(char* out, const Decomposition& d, char decimal_mar
   }
   return WriteScientific(out, d, decimal_mark);
 }
+
+// The whole texts, specials included, written into out (kMaxLength bytes):
+// ValueToDecimalText and ExtendedToDecimalText without a string of their
+// own, for callers that append the text to one they hold. The same faults.
+char* WriteValueText(char* out, double x, char decimal_mark);
+char* WriteExtendedText(char* out, Extended x, char decimal_mark);
 
 }  // namespace duvrel::decimal_text

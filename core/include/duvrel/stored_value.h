@@ -176,5 +176,7 @@ void StepValueRoundedOnce(int32_t code, StoredValue& v, FpEnvironment env = kPro
 // the value faults: a binary32 or binary64 signalling NaN, an 80-bit
 // unnormal, pseudo-infinity or pseudo-NaN.
 std::string DecimalText(StoredValue v, char decimal_mark = '.');
+// The same text appended to out (the same fault, out then untouched).
+void AppendDecimalText(std::string& out, StoredValue v, char decimal_mark = '.');
 
 }  // namespace duvrel
