@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "big_integer.h"
+#include "duvrel/rounding.h"
 #include "duvrel/uint128.h"
-#include "duvrel/value_facts.h"
 
 namespace duvrel {
 

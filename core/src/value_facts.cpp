@@ -14,6 +14,8 @@
 #include "duvrel/uint128.h"
 #include "exact_writer.h"
 #include "fast_reading.h"
+#include "ordinals.h"
+#include "round_binary.h"
 #include "shortest.h"
 
 namespace duvrel {
@@ -22,122 +24,10 @@ namespace {
 
 using big::BigInteger;
 
-// --- Values and their places on the number line ----------------------------
-
-enum class Kind { kFinite, kInfinity, kNaN, kNoValue };
-
-// A stored value taken apart; a finite one is significand x 2^exponent.
-struct Decoded {
-  Kind kind;
-  bool negative;
-  Uint128 significand;
-  int exponent;
-};
-
-// The 80-bit special encodings keep their stored exponent and integer bit
-// here: a pseudo-denormal is 1.f x 2^(1 - bias), an unnormal 0.f x 2^(e - bias),
-// the same arithmetic as for every other finite encoding.
-Decoded Decode(StoredValue v) {
-  FormatInfo scratch;
-  const FormatInfo& info = InfoOf(v.Format(), scratch);
-  const StoredFields f = Fields(v);
-  switch (Classify(info, f)) {
-    case ValueClass::kPseudoInfinity:
-    case ValueClass::kPseudoNaN:
-      return {Kind::kNoValue, f.sign, 0, 0};
-    case ValueClass::kInfinity:
-      return {Kind::kInfinity, f.sign, 0, 0};
-    case ValueClass::kQuietNaN:
-    case ValueClass::kSignallingNaN:
-      return {Kind::kNaN, f.sign, 0, 0};
-    default:
-      break;
-  }
-  const Uint128 integer_bit = f.integer_bit ? info.integer_bit : 0;
-  return {Kind::kFinite, f.sign, f.fraction | integer_bit,
-          std::max<int>(static_cast<int>(f.exponent), 1) - info.bias - info.fraction_bits};
-}
-
-// The place of a magnitude among the format's values, 0 for zero: the biased
-// exponent and the fraction of its canonical encoding, read as one integer
-// (up to 127 bits). Neighbouring values have neighbouring ordinals across
-// every binade edge, the denormals' one included, and the largest finite
-// value's successor is the infinity (in E4M3, which has none, the NaN).
-class Ordinals {
- public:
-  explicit Ordinals(FloatFormat format)
-      : format_(format),
-        info_(InfoOf(format, scratch_)),
-        lowest_exponent_(1 - info_.bias - info_.fraction_bits) {}
-  // info_ may refer to this object's own scratch_.
-  Ordinals(const Ordinals&) = delete;
-  Ordinals& operator=(const Ordinals&) = delete;
-
-  // One past the largest finite value: the infinity's ordinal, or in a format
-  // whose top exponent holds finite values, that of its NaN.
-  Uint128 Overflow() const {
-    const Uint128 top = Uint128{info_.max_exponent} << info_.fraction_bits;
-    return info_.top == TopExponent::kOneNaN ? top | info_.fraction_mask : top;
-  }
-  bool HasInfinity() const { return info_.top == TopExponent::kInfinitiesAndNaNs; }
-
-  // significand x 2^exponent, a value of the format (canonical or not).
-  Uint128 Of(Uint128 significand, int exponent) const {
-    if (significand == 0) return 0;
-    // Normalise: the leading bit goes up to the integer bit's place, as far
-    // as the exponent allows; what stays below it is a denormal.
-    const int shift =
-        std::min(info_.precision - big::BitWidth(significand), exponent - lowest_exponent_);
-    significand <<= shift;
-    exponent -= shift;
-    if (significand < info_.integer_bit) return significand;
-    const Uint128 biased = static_cast<Uint128>(exponent - lowest_exponent_ + 1);
-    return biased << info_.fraction_bits | (significand - info_.integer_bit);
-  }
-
-  // The value of an ordinal as significand x 2^exponent; the overflow
-  // ordinal gives the value the next one would have (2^(emax + 1) in IEEE
-  // formats).
-  struct Value {
-    Uint128 significand;
-    int exponent;
-  };
-  Value ValueOf(Uint128 ordinal) const {
-    const int biased = static_cast<int>(ordinal >> info_.fraction_bits);
-    const Uint128 fraction = ordinal & info_.fraction_mask;
-    return {fraction | (biased != 0 ? info_.integer_bit : 0),
-            lowest_exponent_ + std::max(biased, 1) - 1};
-  }
-
-  StoredValue Encode(bool negative, Uint128 ordinal) const {
-    const auto biased = static_cast<uint32_t>(ordinal >> info_.fraction_bits);
-    return FromFields(format_, negative, biased, ordinal & info_.fraction_mask, biased != 0);
-  }
-
-  const FormatInfo& Info() const { return info_; }
-  int LowestExponent() const { return lowest_exponent_; }
-
- private:
-  FloatFormat format_;
-  FormatInfo scratch_;  // the facts of a custom format, where info_ refers
-  const FormatInfo& info_;
-  int lowest_exponent_;  // of the last place of the denormals and the lowest binade
-};
-
-// The signed ordinal of a value that is a number (finite or infinite).
-std::optional<Int128> SignedOrdinal(StoredValue v) {
-  const Decoded d = Decode(v);
-  const Ordinals ordinals(v.Format());
-  if (d.kind == Kind::kNaN || d.kind == Kind::kNoValue) return std::nullopt;
-  const Uint128 ordinal =
-      d.kind == Kind::kInfinity ? ordinals.Overflow() : ordinals.Of(d.significand, d.exponent);
-  return d.negative ? -static_cast<Int128>(ordinal) : static_cast<Int128>(ordinal);
-}
-
-StoredValue Negated(StoredValue v) {
-  // The sign is the pattern's top bit in every format.
-  return StoredValue::FromBits(v.Format(), v.Bits() ^ Uint128{1} << (v.Format().Width() - 1));
-}
+using number_line::Decode;
+using number_line::Decoded;
+using number_line::Kind;
+using number_line::Ordinals;
 
 // --- Decimal digits --------------------------------------------------------
 
@@ -343,69 +233,6 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
   return d;
 }
 
-// --- Reading decimal text ----------------------------------------------------
-
-// The value of the format nearest to q x 2^e2, where sticky tells whether
-// something non-zero was cut off below q's last bit (the true value is then a
-// little more than q x 2^e2); ties go to the even significand. Beyond the
-// largest finite value: the infinity (E4M3: its NaN) with kOverflow. Tiny
-// after rounding and inexact: kUnderflow, as the x86 units detect it.
-FpResult<StoredValue> RoundToFormat(const Ordinals& ordinals, bool negative, Uint128 q, int64_t e2,
-                                    bool sticky) {
-  if (q == 0) {
-    return {ordinals.Encode(negative, 0),
-            sticky ? FpCondition::kUnderflow | FpCondition::kInexact : FpConditions{}};
-  }
-  const int precision = ordinals.Info().precision;
-  const int64_t length = big::BitWidth(q);
-  // The last place of the result: precision bits below the leading bit, but
-  // never below the denormals' last place.
-  const int64_t normal_last_place = e2 + length - precision;
-  int64_t last_place = std::max<int64_t>(normal_last_place, ordinals.LowestExponent());
-  const auto round_at = [&](int64_t place, bool& inexact) {
-    const int64_t drop = place - e2;
-    inexact = sticky;
-    if (drop <= 0) return q << -drop;  // fits: q has at most precision bits here
-    if (drop > length) {
-      inexact = true;
-      return Uint128{0};  // below half the last place
-    }
-    Uint128 m = q >> drop;
-    const Uint128 rest = q & ((Uint128{1} << drop) - 1);
-    const Uint128 half = Uint128{1} << (drop - 1);
-    inexact = inexact || rest != 0;
-    if (rest > half || (rest == half && (sticky || m % 2 == 1))) ++m;
-    return m;
-  };
-  bool inexact = false;
-  Uint128 m = round_at(last_place, inexact);
-  if (big::BitWidth(m) > precision) {  // rounded up to the next binade
-    m >>= 1;
-    ++last_place;
-  }
-  FpConditions conditions;
-  if (inexact) conditions |= FpCondition::kInexact;
-  const Uint128 integer_bit = Uint128{1} << (precision - 1);
-  const int64_t smallest_normal_place = ordinals.LowestExponent();
-  if (inexact && normal_last_place < smallest_normal_place) {
-    // Tiny after rounding: rounded to the full precision with no lower
-    // bound on the exponent, still below the smallest normal value.
-    bool unused = false;
-    const Uint128 unbounded = round_at(normal_last_place, unused);
-    if (big::BitWidth(unbounded) <= precision || normal_last_place + 1 < smallest_normal_place) {
-      conditions |= FpCondition::kUnderflow;
-    }
-  }
-  if (m < integer_bit) return {ordinals.Encode(negative, m), conditions};  // denormal or zero
-  const int64_t biased = last_place - ordinals.LowestExponent() + 1;
-  const Uint128 ordinal = static_cast<Uint128>(biased) << (precision - 1) | (m - integer_bit);
-  if (ordinal >= ordinals.Overflow()) {
-    return {ordinals.Encode(negative, ordinals.Overflow()),
-            FpCondition::kOverflow | FpCondition::kInexact};
-  }
-  return {ordinals.Encode(negative, ordinal), conditions};
-}
-
 // --- Reading hex-float text ---------------------------------------------------
 
 // 0 to 15, or -1 for a byte that is no hex digit.
@@ -556,129 +383,6 @@ std::optional<std::string> HexFloat(StoredValue v) {
   std::string text;
   if (!AppendHexFloat(text, v)) return std::nullopt;
   return text;
-}
-
-// The biased exponent of a normal encoding (for the 80-bit format, with its
-// integer bit set), or 0 for any other: the values whose neighbours and ulp
-// follow from the exponent field alone.
-uint32_t NormalExponent(const FormatInfo& info, Uint128 bits) {
-  const auto biased = static_cast<uint32_t>((bits & info.exponent_mask) >>
-                                            (info.fraction_bits + info.explicit_integer_bit));
-  const bool integer_bit = !info.explicit_integer_bit || (bits & info.integer_bit) != 0;
-  return biased != info.max_exponent && integer_bit ? biased : 0;
-}
-
-std::optional<StoredValue> NextUp(StoredValue v) {
-  // Most values: normal, with a fraction neither 0 nor all ones, so that the
-  // neighbours on both sides share the binade and lie one pattern away.
-  FormatInfo scratch;
-  const FormatInfo& info = InfoOf(v.Format(), scratch);
-  const Uint128 bits = v.Bits();
-  const Uint128 fraction = bits & info.fraction_mask;
-  if (NormalExponent(info, bits) != 0 && fraction != 0 && fraction != info.fraction_mask) {
-    return StoredValue::FromBits(v.Format(), (bits & info.sign_mask) != 0 ? bits - 1 : bits + 1);
-  }
-  const Decoded d = Decode(v);
-  const Ordinals ordinals(v.Format());
-  switch (d.kind) {
-    case Kind::kNaN:
-    case Kind::kNoValue:
-      return std::nullopt;
-    case Kind::kInfinity:
-      return d.negative ? ordinals.Encode(true, ordinals.Overflow() - 1)
-                        : ordinals.Encode(false, ordinals.Overflow());
-    case Kind::kFinite:
-      break;
-  }
-  const Uint128 ordinal = ordinals.Of(d.significand, d.exponent);
-  if (ordinal == 0) return ordinals.Encode(false, 1);
-  // Towards zero a negative value ends at -0, as IEEE nextUp has it.
-  if (d.negative) return ordinals.Encode(true, ordinal - 1);
-  // Without infinities the largest finite value has nothing above it.
-  if (ordinal + 1 == ordinals.Overflow() && !ordinals.HasInfinity()) return std::nullopt;
-  return ordinals.Encode(false, ordinal + 1);
-}
-
-std::optional<StoredValue> NextDown(StoredValue v) {
-  const std::optional<StoredValue> up = NextUp(Negated(v));
-  if (!up) return std::nullopt;
-  return Negated(*up);
-}
-
-std::optional<StoredValue> Ulp(StoredValue v) {
-  const Ordinals ordinals(v.Format());
-  const FormatInfo& info = ordinals.Info();
-  // A normal encoding is its canonical one; the others are placed on the
-  // number line first.
-  int biased = static_cast<int>(NormalExponent(info, v.Bits()));
-  if (biased == 0) {
-    const Decoded d = Decode(v);
-    if (d.kind != Kind::kFinite) return std::nullopt;
-    biased = static_cast<int>(ordinals.Of(d.significand, d.exponent) >> info.fraction_bits);
-  }
-  // The spacing in the binade of the canonical encoding, whose last place
-  // the denormals share with the lowest binade: 2^(max(biased, 1) - 1) in
-  // units of the smallest denormal.
-  const int place = std::max(biased, 1) - 1;
-  if (place < info.fraction_bits) return ordinals.Encode(false, Uint128{1} << place);
-  return ordinals.Encode(false, Uint128(place - info.fraction_bits + 1) << info.fraction_bits);
-}
-
-bool AppendUlpDistance(std::string& out, StoredValue a, StoredValue b) {
-  if (a.Format() != b.Format()) return false;
-  if (a == b) {  // the usual answer, where a reading or a rounding agrees
-    const Kind kind = Decode(a).kind;
-    if (kind == Kind::kNaN || kind == Kind::kNoValue) return false;
-    out += '0';
-    return true;
-  }
-  const std::optional<Int128> oa = SignedOrdinal(a);
-  const std::optional<Int128> ob = SignedOrdinal(b);
-  if (!oa || !ob) return false;
-  // Each ordinal is below 2^127, so the magnitude of their difference fits
-  // an unsigned 128-bit number, though the difference may not fit a signed one.
-  const bool negative = *oa < *ob;
-  const auto magnitude = [](Int128 x) { return x < 0 ? Uint128(-x) : Uint128(x); };
-  const bool same_side = (*oa < 0) == (*ob < 0);
-  Uint128 d = same_side ? (magnitude(*oa) > magnitude(*ob) ? magnitude(*oa) - magnitude(*ob)
-                                                           : magnitude(*ob) - magnitude(*oa))
-                        : magnitude(*oa) + magnitude(*ob);
-  if (negative) out += '-';
-  // The last digits nineteen at a time while the count needs more than 64
-  // bits (twice at most: 2^128 < 10^39), the first ones in 64 bits. The
-  // division leaves at least 1 in front: more than 2^64 > 10^19 was divided.
-  char digits[40];
-  char* end = digits + sizeof digits;
-  char* at = end;
-  constexpr uint64_t kTen19 = 10000000000000000000u;
-  while ((d >> 64) != 0) {
-    auto low = static_cast<uint64_t>(d % kTen19);
-    d /= kTen19;
-    for (int i = 0; i < 19; ++i, low /= 10) *--at = static_cast<char>('0' + low % 10);
-  }
-  char first[20];
-  out.append(first, std::to_chars(first, first + sizeof first, static_cast<uint64_t>(d)).ptr);
-  out.append(at, end);
-  return true;
-}
-
-std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b) {
-  std::string text;
-  if (!AppendUlpDistance(text, a, b)) return std::nullopt;
-  return text;
-}
-
-std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b) {
-  if (a.Format() != b.Format()) return std::nullopt;
-  const std::optional<Int128> oa = SignedOrdinal(a);
-  const std::optional<Int128> ob = SignedOrdinal(b);
-  if (!oa || !ob) return std::nullopt;
-  const Int128 distance = *oa - *ob;
-  if (distance < std::numeric_limits<int64_t>::min() ||
-      distance > std::numeric_limits<int64_t>::max()) {
-    return std::nullopt;
-  }
-  return static_cast<int64_t>(distance);
 }
 
 namespace {
@@ -989,11 +693,6 @@ std::optional<StoredValue> ReadHexFloatOrSpecial(std::string_view text, FloatFor
   if (!r) return std::nullopt;
   if (r->conditions.Has(FpCondition::kOverflow)) throw EOverflow();
   return r->value;
-}
-
-FpResult<StoredValue> RoundBinary(FloatFormat format, bool negative, Uint128 q, int64_t e2,
-                                  bool sticky) {
-  return RoundToFormat(Ordinals(format), negative, q, e2, sticky);
 }
 
 }  // namespace duvrel

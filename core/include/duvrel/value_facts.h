@@ -15,6 +15,8 @@
 
 #include "duvrel/decimal_input.h"
 #include "duvrel/float_format.h"
+#include "duvrel/number_line.h"
+#include "duvrel/rounding.h"
 #include "duvrel/stored_value.h"
 
 namespace duvrel {
@@ -153,31 +155,6 @@ class ShortestDecimalTable {
   std::unique_ptr<PowerEntry[], Free> powers_;
 };
 
-// The neighbours in the same format, by value (IEEE nextUp and nextDown):
-// +0 and -0 -> the smallest subnormal / its negative; the largest finite ->
-// infinity; -infinity's next up is the most negative finite, +infinity's is
-// itself; the smallest negative subnormal's is -0. An 80-bit
-// non-canonical encoding has the neighbours of its value; a NaN or an encoding
-// without a value has none: nullopt.
-std::optional<StoredValue> NextUp(StoredValue v);
-std::optional<StoredValue> NextDown(StoredValue v);
-
-// The unit in the last place at the value: the distance from |v| to the next
-// value of greater magnitude (at the largest finite: to the one below it), a
-// positive value of the same format. nullopt for infinities and NaNs.
-std::optional<StoredValue> Ulp(StoredValue v);
-
-// How many representable values a lies above b (negative: below), counting
-// across zero (+0 and -0 are one value) and up to the infinities. Both in the
-// same format and not NaN; nullopt otherwise or when the count does not fit
-// (binary64 -inf to +inf is 2^64 - 2^53; 80-bit counts reach 2^79).
-std::optional<int64_t> UlpDistance(StoredValue a, StoredValue b);
-
-// The same count, of any size, as a decimal integer ("-54039325968736773533"):
-// the 80-bit format's counts reach 2^80, binary128's 2^128.
-std::optional<std::string> UlpDistanceText(StoredValue a, StoredValue b);
-bool AppendUlpDistance(std::string& out, StoredValue a, StoredValue b);
-
 // The decimal number correctly rounded to the format (nearest, ties to even,
 // denormals included; beyond the range, the infinity of its sign), as strtod
 // and C compilers read it. Exact for any number of digits, in time linear in
@@ -193,14 +170,6 @@ StoredValue ReadCorrectlyRounded(const ShortDecimal& number, FloatFormat format)
 // (tiny after rounding and inexact) and kOverflow, whose result is the
 // infinity of the sign (E4M3, which has none: its NaN).
 FpResult<StoredValue> RoundDecimal(const DecimalNumber& number, FloatFormat format);
-
-// The one rounding of an exact binary number into a format, which every
-// correctly rounded result of this core goes through:
-// (-1)^negative x (q + something below its last bit when sticky) x 2^e2,
-// to nearest with ties to even, subnormals included, with the conditions of
-// RoundDecimal.
-FpResult<StoredValue> RoundBinary(FloatFormat format, bool negative, Uint128 q, int64_t e2,
-                                  bool sticky);
 
 // The texts that C's strtod reads besides decimal numbers, read into the
 // format: [blanks][+|-] then either "inf", "infinity" or "nan" in any case,
