@@ -5,8 +5,6 @@
 #include <bit>
 #include <string_view>
 
-#include "decimal_reading_paths.h"
-#include "duvrel/value_facts.h"
 #include "fast_reading_powers.h"
 
 #if DUVREL_HAVE_FAST_FLOAT
@@ -790,23 +788,3 @@ std::optional<StoredValue> ReadThroughDouble(const ShortDecimal& number, FloatFo
 }
 
 }  // namespace duvrel::fast_reading
-
-namespace duvrel::decimal_reading {
-
-std::optional<FpResult<StoredValue>> RoundQuickly(const DecimalNumber& number, FloatFormat format) {
-  if (fast_reading::ReadsThroughDouble(format)) {
-    if (std::optional<FpResult<StoredValue>> r = fast_reading::RoundThroughDouble(number, format)) {
-      return r;
-    }
-  }
-  const std::optional<fast_reading::Bracket> b =
-      fast_reading::BracketOf(number, format.FractionBits() + 1);
-  if (!b) return std::nullopt;
-  if (std::optional<FpResult<StoredValue>> r =
-          fast_reading::RoundBracket(*b, number.negative, format)) {
-    return r;
-  }
-  return RoundBinary(format, number.negative, b->q, b->e2, b->sticky);
-}
-
-}  // namespace duvrel::decimal_reading
