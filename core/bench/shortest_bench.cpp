@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../src/shortest.h"
+#include "../src/shortest_reference.h"
 #include "duvrel/float_format.h"
 #include "duvrel/stored_value.h"
 #include "duvrel/value_facts.h"

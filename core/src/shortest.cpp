@@ -17,8 +17,9 @@
 #include "big_integer.h"
 #include "duvrel/float_format.h"
 #include "duvrel/uint128.h"
-#include "duvrel/value_facts.h"
+#include "duvrel/shortest_decimal.h"
 #include "fast_reading.h"
+#include "shortest_reference.h"
 
 #if DUVREL_HAVE_DRAGONBOX
 #include <dragonbox/dragonbox.h>

@@ -1,5 +1,5 @@
 // The shortest text that reads back to a value (ShortestDecimal in
-// duvrel/value_facts.h), by three paths that must agree byte for byte:
+// duvrel/shortest_decimal.h), by three paths that must agree byte for byte:
 //  - float and double, and the formats with their layouts, through
 //    Dragonbox's digits where it is built in, else std::to_chars, which
 //    writes exactly that text (both integer arithmetic, the same on every
@@ -8,8 +8,9 @@
 //    read back, scaled by one power of ten taken from a table of 192-bit
 //    approximations, with the exactness of every decision proved by integer
 //    tests, so that it matches the exact path, or declines;
-//  - the exact path, in big integers, which is the reference the other two
-//    are held to and which takes whatever Fast() declines.
+//  - the exact path, in big integers (shortest_reference.h), which is the
+//    reference the other two are held to and which takes whatever Fast()
+//    declines.
 #pragma once
 
 #include <optional>
@@ -20,9 +21,6 @@
 #include "duvrel/stored_value.h"
 
 namespace duvrel::detail {
-
-// The exact path (value_facts.cpp).
-std::optional<std::string> ShortestDecimalReference(StoredValue v);
 
 // The generic fast path alone, for any format and any value: the text, or
 // nullopt where it cannot prove its answer equal to the exact path's (a

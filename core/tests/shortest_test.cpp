@@ -24,6 +24,7 @@
 #include "duvrel/stored_value.h"
 #include "duvrel/value_facts.h"
 #include "shortest.h"
+#include "shortest_reference.h"
 
 namespace duvrel {
 namespace {

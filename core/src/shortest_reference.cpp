@@ -1,17 +1,19 @@
-#include "duvrel/value_facts.h"
+// Binary to decimal, shortest, the slow and obviously correct way: the
+// interval of texts that read back to a value, in exact big-integer
+// scaling, and the shortest of its decimal grids' points; laid out by
+// text_layout.cpp as std::to_chars would.
+#include "shortest_reference.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <charconv>
-#include <cstring>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "big_integer.h"
 #include "duvrel/uint128.h"
 #include "exact_writer.h"
 #include "ordinals.h"
-#include "shortest.h"
+#include "text_layout.h"
 
 namespace duvrel {
 
@@ -21,26 +23,11 @@ using number_line::Decode;
 using number_line::Decoded;
 using number_line::Kind;
 using number_line::Ordinals;
-
-// --- Decimal digits --------------------------------------------------------
-
-// A positive decimal number: digits x 10^exponent, the first and last digit
-// not "0".
-struct DecimalDigits {
-  std::string digits;
-  int64_t exponent;
-  // The position of the leading digit: 10^(Point() - 1) <= value < 10^Point().
-  int64_t Point() const { return static_cast<int64_t>(digits.size()) + exponent; }
-};
-
-// The same with the digits held elsewhere.
-struct DigitsView {
-  std::string_view digits;
-  int64_t exponent;
-  DigitsView(std::string_view d, int64_t e) : digits(d), exponent(e) {}
-  explicit DigitsView(const DecimalDigits& d) : digits(d.digits), exponent(d.exponent) {}
-  int64_t Point() const { return static_cast<int64_t>(digits.size()) + exponent; }
-};
+using text_layout::AppendPlain;
+using text_layout::AppendScientific;
+using text_layout::DecimalDigits;
+using text_layout::DigitsView;
+using text_layout::SpecialText;
 
 // Every digit of significand x 2^exponent (significand not 0), by the
 // fixed-size writer of exact_writer.h, whose tables reach every format's
@@ -49,87 +36,6 @@ DecimalDigits ExactDigits(Uint128 significand, int exponent) {
   exact::DigitsBuffer buffer;
   const exact::Digits d = exact::ExactDigits(significand, exponent, buffer);
   return {std::string(d.digits), d.exponent};
-}
-
-// Room for `size` more bytes at the end of out, written by the caller: one
-// resize instead of an append for every piece (values far from 1 have
-// hundreds of digits, texts near 1 a few pieces each).
-char* Extend(std::string& out, std::size_t size) {
-  const std::size_t old = out.size();
-  out.resize(old + size);
-  return out.data() + old;
-}
-
-char* Copy(std::string_view s, char* p) {
-  std::memcpy(p, s.data(), s.size());
-  return p + s.size();
-}
-
-// "d.ddde+N", the exponent as printf's %e writes it: "e+22", "e-324",
-// "e+4932", a sign and at least two digits.
-void AppendScientific(std::string& out, bool negative, DigitsView d) {
-  const int64_t k = d.Point() - 1;
-  char exponent[24];
-  const std::to_chars_result r =
-      std::to_chars(exponent, exponent + sizeof exponent, k < 0 ? -k : k);
-  const auto exponent_digits = static_cast<std::size_t>(r.ptr - exponent);
-  const std::size_t n = d.digits.size();
-  char* p = Extend(out, (negative ? 1 : 0) + (n > 1 ? n + 1 : 1) + 2 +
-                            std::max<std::size_t>(exponent_digits, 2));
-  if (negative) *p++ = '-';
-  *p++ = d.digits[0];
-  if (n > 1) {
-    *p++ = '.';
-    p = Copy(d.digits.substr(1), p);
-  }
-  *p++ = 'e';
-  *p++ = k < 0 ? '-' : '+';
-  if (exponent_digits < 2) *p++ = '0';
-  Copy(std::string_view(exponent, exponent_digits), p);
-}
-
-// Positional notation: "123", "1.25", "0.00125", "1200".
-void AppendPlain(std::string& out, bool negative, DigitsView d) {
-  const int64_t point = d.Point();
-  const std::size_t n = d.digits.size();
-  const std::size_t sign = negative ? 1 : 0;
-  if (point <= 0) {
-    const auto zeros = static_cast<std::size_t>(-point);
-    char* p = Extend(out, sign + 2 + zeros + n);
-    if (negative) *p++ = '-';
-    *p++ = '0';
-    *p++ = '.';
-    std::memset(p, '0', zeros);
-    Copy(d.digits, p + zeros);
-  } else if (d.exponent >= 0) {
-    const auto zeros = static_cast<std::size_t>(d.exponent);
-    char* p = Extend(out, sign + n + zeros);
-    if (negative) *p++ = '-';
-    std::memset(Copy(d.digits, p), '0', zeros);
-  } else {
-    const auto integer_digits = static_cast<std::size_t>(point);
-    char* p = Extend(out, sign + n + 1);
-    if (negative) *p++ = '-';
-    p = Copy(d.digits.substr(0, integer_digits), p);
-    *p++ = '.';
-    Copy(d.digits.substr(integer_digits), p);
-  }
-}
-
-// The text of a zero, an infinity or a NaN; nullptr for the other values.
-const char* SpecialText(const Decoded& d) {
-  switch (d.kind) {
-    case Kind::kFinite:
-      if (d.significand == 0) return d.negative ? "-0" : "0";
-      return nullptr;
-    case Kind::kInfinity:
-      return d.negative ? "-inf" : "inf";
-    case Kind::kNaN:
-      return d.negative ? "-nan" : "nan";
-    case Kind::kNoValue:
-      break;
-  }
-  return nullptr;
 }
 
 // The shortest digits that read back to the value: of the decimal numbers
@@ -228,34 +134,6 @@ DecimalDigits ShortestDigits(const Ordinals& ordinals, Uint128 ordinal) {
 
 }  // namespace
 
-bool AppendExactDecimal(std::string& out, StoredValue v) {
-  const Decoded d = Decode(v);
-  if (const char* special = SpecialText(d)) {
-    out += special;
-    return true;
-  }
-  if (d.kind != Kind::kFinite) return false;
-  const auto append = [&out, &d](DigitsView digits) {
-    // Positional for 1e-7 <= |v| < 1e21.
-    const int64_t point = digits.Point();
-    if (point >= -6 && point <= 21) {
-      AppendPlain(out, d.negative, digits);
-    } else {
-      AppendScientific(out, d.negative, digits);
-    }
-  };
-  exact::DigitsBuffer buffer;
-  const exact::Digits digits = exact::ExactDigits(d.significand, d.exponent, buffer);
-  append(DigitsView(digits.digits, digits.exponent));
-  return true;
-}
-
-std::optional<std::string> ExactDecimal(StoredValue v) {
-  std::string text;
-  if (!AppendExactDecimal(text, v)) return std::nullopt;
-  return text;
-}
-
 std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
   const Decoded d = Decode(v);
   if (const char* special = SpecialText(d)) return special;
@@ -283,60 +161,6 @@ std::optional<std::string> detail::ShortestDecimalReference(StoredValue v) {
   if (digits.exponent > 0) digits = ExactDigits(d.significand, d.exponent);
   AppendPlain(out, d.negative, DigitsView(digits));
   return out;
-}
-
-bool AppendHexFloat(std::string& out, StoredValue v) {
-  FormatInfo scratch;
-  const FormatInfo& info = InfoOf(v.Format(), scratch);
-  const StoredFields f = Fields(v);
-  // Below the top exponent every encoding is finite.
-  if (f.exponent == info.max_exponent) {
-    const Decoded d = Decode(v);
-    if (d.kind != Kind::kFinite) {
-      const char* special = SpecialText(d);
-      if (special != nullptr) out += special;
-      return special != nullptr;
-    }
-  }
-  // At most "-0x1." and 28 hex digits (binary128's 112 fraction bits), then
-  // "p-16494".
-  char text[48];
-  char* p = text;
-  if (f.sign) *p++ = '-';
-  *p++ = '0';
-  *p++ = 'x';
-  *p++ = f.integer_bit ? '1' : '0';
-  // The fraction, padded with zero bits on the right to whole hex digits,
-  // without the zero digits that end it.
-  const int pad = (4 - info.fraction_bits % 4) % 4;
-  Uint128 fraction = f.fraction << pad;
-  if (fraction != 0) {
-    const auto low = static_cast<uint64_t>(fraction);
-    const int zero_bits = low != 0 ? std::countr_zero(low)
-                                   : 64 + std::countr_zero(static_cast<uint64_t>(fraction >> 64));
-    fraction >>= zero_bits / 4 * 4;
-    const int hex_digits = (info.fraction_bits + pad - zero_bits / 4 * 4) / 4;
-    *p++ = '.';
-    char* const end = p + hex_digits;
-    for (char* q = end; q > p; fraction >>= 64) {
-      auto word = static_cast<uint64_t>(fraction);
-      for (int i = 0; i < 16 && q > p; ++i, word >>= 4) *--q = "0123456789abcdef"[word & 0xF];
-    }
-    p = end;
-  }
-  const bool zero = f.exponent == 0 && !f.integer_bit && f.fraction == 0;
-  const int exponent = zero ? 0 : std::max<int>(static_cast<int>(f.exponent), 1) - info.bias;
-  *p++ = 'p';
-  *p++ = exponent < 0 ? '-' : '+';
-  p = std::to_chars(p, text + sizeof text, exponent < 0 ? -exponent : exponent).ptr;
-  out.append(text, p);
-  return true;
-}
-
-std::optional<std::string> HexFloat(StoredValue v) {
-  std::string text;
-  if (!AppendHexFloat(text, v)) return std::nullopt;
-  return text;
 }
 
 }  // namespace duvrel
