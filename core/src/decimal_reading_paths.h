@@ -1,5 +1,6 @@
-// The two ways RoundDecimal reads a decimal number, apart so that tests can
-// hold the quick one to the exact one. RoundDecimal tries the quick one first.
+// The two ways RoundDecimal reads a decimal number (both in
+// decimal_reading.cpp), apart so that tests can hold the quick one to the
+// exact one. RoundDecimal tries the quick one first.
 #pragma once
 
 #include <optional>

@@ -16,8 +16,8 @@
 
 #include "big_integer.h"
 #include "duvrel/float_format.h"
-#include "duvrel/uint128.h"
 #include "duvrel/shortest_decimal.h"
+#include "duvrel/uint128.h"
 #include "fast_reading.h"
 #include "shortest_reference.h"
 

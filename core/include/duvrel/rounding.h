@@ -14,7 +14,7 @@ namespace duvrel {
 // correctly rounded result of this core goes through:
 // (-1)^negative x (q + something below its last bit when sticky) x 2^e2,
 // to nearest with ties to even, subnormals included, with the conditions of
-// RoundDecimal.
+// RoundDecimal (duvrel/decimal_reading.h).
 FpResult<StoredValue> RoundBinary(FloatFormat format, bool negative, Uint128 q, int64_t e2,
                                   bool sticky);
 
