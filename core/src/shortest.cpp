@@ -441,7 +441,7 @@ char* WriteExponent(char* out, int64_t k) {
 // The digits c x 10^k of the value m x 2^e (its canonical significand and
 // exponent) written as std::to_chars writes a double: the shorter of the two
 // notations, positional on a tie, and a positional integer with all its
-// digits: the value itself (see ShortestDecimal in value_facts.cpp). The end
+// digits: the value itself (see ShortestDecimal in duvrel/shortest_decimal.h). The end
 // of the text, or nullptr for an integer beyond WriteInteger's reach.
 template <typename U>
 char* WriteDecimal(char* out, bool negative, U c, int k, Uint128 m, int e) {
@@ -729,7 +729,7 @@ Unpacked Unpack(StoredValue v) {
 }  // namespace
 
 // The value's interval and the search over the grids 10^k follow the exact
-// path (ShortestDigits in value_facts.cpp) step by step, with one change:
+// path (ShortestDigits in shortest_reference.cpp) step by step, with one change:
 // the grids start at the 10^b just below a tenth of the interval's width
 // instead of 31 or 37 digits below the value, which leaves integers small
 // enough for 128 bits and the power of five within one table look-up. The
