@@ -161,6 +161,45 @@ constexpr FlagName kFlagNames[] = {
     {FpCondition::kInexact, "inexact"},   {FpCondition::kDenormal, "denormal"},
 };
 
+// The text of a field that is one text of the program's own (type, hex,
+// binary, bits, bytes, class, exact, shortest, hexfloat), appended to out:
+// false, nothing written, where the value has none. Both ways a field is
+// computed write these texts here, into a field's buffer or the TSV line;
+// inlined into both, where its switch joins theirs.
+[[gnu::always_inline]] inline bool AppendOwnText(Field field, const Explanation& e,
+                                                 std::string& out) {
+  const StoredValue v = e.Value();
+  switch (field) {
+    case Field::kType:
+      out += Info(e.Settings().format).name;
+      return true;
+    case Field::kHex:
+      AppendHexView(out, v);
+      return true;
+    case Field::kBinary:
+      AppendBinaryView(out, v);
+      out.pop_back();  // the blank after the last group
+      return true;
+    case Field::kBits:
+      AppendBits(out, v);
+      return true;
+    case Field::kBytes:
+      AppendBytes(out, v);
+      return true;
+    case Field::kClass:
+      out += ClassName(Classify(v));
+      return true;
+    case Field::kExact:
+      return AppendExactDecimal(out, v);
+    case Field::kShortest:
+      return e.AppendShortest(out, v);
+    case Field::kHexFloat:
+      return AppendHexFloat(out, v);
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void ComputeField(Field field, const Explanation& e, FieldValue& value) {
@@ -170,7 +209,15 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       value.SetText(e.Input());
       return;
     case Field::kType:
-      value.SetText(Info(e.Settings().format).name);
+    case Field::kHex:
+    case Field::kBinary:
+    case Field::kBits:
+    case Field::kBytes:
+    case Field::kClass:
+    case Field::kExact:
+    case Field::kShortest:
+    case Field::kHexFloat:
+      OptionalText(value, [&](std::string& out) { return AppendOwnText(field, e, out); });
       return;
     case Field::kSteps:
       value.kind = FieldValue::Kind::kList;
@@ -184,16 +231,6 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
         if (e.Flags().Has(f.condition)) value.items.push_back(f.name);
       }
       return;
-    case Field::kBytes:
-      value.kind = FieldValue::Kind::kText;
-      value.text.clear();
-      AppendBytes(value.text, v);
-      return;
-    case Field::kBits:
-      value.kind = FieldValue::Kind::kText;
-      value.text.clear();
-      AppendBits(value.text, v);
-      return;
     case Field::kDecimal:
       // The window's text is the x87's: for its three formats only.
       if (!v.Format().IsX87()) {
@@ -201,24 +238,12 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
         return;
       }
       try {
-        value.SetText(DecimalText(v, e.Settings().mark));
+        value.text.clear();
+        AppendDecimalText(value.text, v, e.Settings().mark);
+        value.kind = FieldValue::Kind::kText;
       } catch (const Exception& x) {
         Fault(value, ToFailure(x));
       }
-      return;
-    case Field::kHex:
-      value.kind = FieldValue::Kind::kText;
-      value.text.clear();
-      AppendHexView(value.text, v);
-      return;
-    case Field::kBinary:
-      value.kind = FieldValue::Kind::kText;
-      value.text.clear();
-      AppendBinaryView(value.text, v);
-      value.text.pop_back();  // the blank after the last group
-      return;
-    case Field::kClass:
-      value.SetText(ClassName(Classify(v)));
       return;
     case Field::kSign:
       value.kind = FieldValue::Kind::kInteger;
@@ -229,15 +254,6 @@ void ComputeField(Field field, const Explanation& e, FieldValue& value) {
       return;
     case Field::kSignificand:
       Significand(value, v);
-      return;
-    case Field::kExact:
-      OptionalText(value, [&](std::string& out) { return AppendExactDecimal(out, v); });
-      return;
-    case Field::kShortest:
-      OptionalText(value, [&](std::string& out) { return e.AppendShortest(out, v); });
-      return;
-    case Field::kHexFloat:
-      OptionalText(value, [&](std::string& out) { return AppendHexFloat(out, v); });
       return;
     case Field::kUlp:
       Ulp(value, e, v);
@@ -308,12 +324,17 @@ void AppendNeighbour(std::string& out, const Explanation& e, const std::optional
 
 bool AppendPlainField(Field field, const Explanation& e, std::string& out) {
   const StoredValue v = e.Value();
-  const auto or_dash = [&out](bool exists) {
-    if (!exists) out += '-';
-  };
   switch (field) {
     case Field::kType:
-      out += Info(e.Settings().format).name;
+    case Field::kHex:
+    case Field::kBinary:
+    case Field::kBits:
+    case Field::kBytes:
+    case Field::kClass:
+    case Field::kExact:
+    case Field::kShortest:
+    case Field::kHexFloat:
+      if (!AppendOwnText(field, e, out)) out += '-';
       return true;
     case Field::kDecimal:
       // The window's text is the x87's: for its three formats only. One that
@@ -329,31 +350,6 @@ bool AppendPlainField(Field field, const Explanation& e, std::string& out) {
       } catch (const Exception&) {
         return false;
       }
-    case Field::kHex:
-      AppendHexView(out, v);
-      return true;
-    case Field::kBinary:
-      AppendBinaryView(out, v);
-      out.pop_back();  // the blank after the last group
-      return true;
-    case Field::kBits:
-      AppendBits(out, v);
-      return true;
-    case Field::kBytes:
-      AppendBytes(out, v);
-      return true;
-    case Field::kClass:
-      out += ClassName(Classify(v));
-      return true;
-    case Field::kExact:
-      or_dash(AppendExactDecimal(out, v));
-      return true;
-    case Field::kShortest:
-      or_dash(e.AppendShortest(out, v));
-      return true;
-    case Field::kHexFloat:
-      or_dash(AppendHexFloat(out, v));
-      return true;
     case Field::kUlp:
       if (const std::optional<StoredValue> ulp = duvrel::Ulp(v)) {
         AppendHexFloat(out, *ulp);

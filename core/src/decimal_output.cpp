@@ -3,8 +3,6 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 
 #include "decimal_text.h"
 #include "duvrel/binary_bits.h"
@@ -207,13 +205,9 @@ char* decimal_text::WriteValueText(char* out, double x, char decimal_mark) {
   if (bits.IsSignallingNaN()) static_cast<void>(LoadRegister(ValueRegister(bits.AsBits())));
 
   const bool negative = bits.Sign();
-  const auto put = [out](std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-  };
-  if (bits.IsNaN()) return put("NAN");
-  if (bits.IsInfinite()) return put(negative ? "-INF" : "INF");
-  if (bits.IsZero()) return put("0");
+  if (bits.IsNaN()) return decimal_text::Put(out, "NAN");
+  if (bits.IsInfinite()) return decimal_text::Put(out, negative ? "-INF" : "INF");
+  if (bits.IsZero()) return decimal_text::Put(out, "0");
 
   const Rounded r = RoundToTextDigits(Binary64Bits(bits.AsBits() & ~Binary64Bits::kSignMask));
   return decimal_text::Write(out, negative, r.kept, r.exponent, decimal_mark);

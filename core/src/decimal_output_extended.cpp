@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
-#include <string_view>
 
 #include "big_integer.h"
 #include "decimal_text.h"
@@ -62,10 +60,6 @@ Rounded RoundToTextDigits(uint64_t significand, int exponent) {
 }  // namespace
 
 char* decimal_text::WriteExtendedText(char* out, Extended x, char decimal_mark) {
-  const auto put = [out](std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-  };
   switch (Classify(StoredValue::Extended80(x))) {
     case ValueClass::kUnnormal:
     case ValueClass::kPseudoInfinity:
@@ -73,11 +67,11 @@ char* decimal_text::WriteExtendedText(char* out, Extended x, char decimal_mark) 
       throw EInvalidOp();
     case ValueClass::kQuietNaN:
     case ValueClass::kSignallingNaN:
-      return put("NAN");
+      return decimal_text::Put(out, "NAN");
     case ValueClass::kInfinity:
-      return put(x.Sign() ? "-INF" : "INF");
+      return decimal_text::Put(out, x.Sign() ? "-INF" : "INF");
     case ValueClass::kZero:
-      return put("0");
+      return decimal_text::Put(out, "0");
     case ValueClass::kSubnormal:
     case ValueClass::kNormal:
     case ValueClass::kPseudoDenormal:

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "duvrel/extended.h"
 
@@ -118,6 +120,12 @@ inline char* WriteScientific(char* out, const Decomposition& d, char decimal_mar
     return WritePlain(out, d, decimal_mark);
   }
   return WriteScientific(out, d, decimal_mark);
+}
+
+// A fixed text (a special's) at out; returns its end.
+inline char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 // The whole texts, specials included, written into out (kMaxLength bytes):
